@@ -324,6 +324,7 @@ TEST_F(RenderProgram, BadInputFailsCleanlyAndKeepsTheOldFile)
         {"--wave", "saw"},
         {"--bandwidth", "1000"},
         {"--duration", "0"},
+        {"--duration", "30000", "--bandwidth", "48000"},
         {"--freq", "440", "--sweep", "100", "200"},
     };
     for (const auto& extra : cases) {
