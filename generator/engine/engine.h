@@ -11,7 +11,7 @@
 
 #include <cstdint>
 
-// One instance in the generator. Part of it is derived from the window's parameter
+// One instance in the generator. Most of it is derived from the window's parameter
 // fields (parameters.h); SampleCounter and Phase are reset at every start of a tone
 // (StartTone); CurrentSample is never reset.
 struct EngineState {
