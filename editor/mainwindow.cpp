@@ -1,12 +1,16 @@
 #include "mainwindow.h"
 
 #include "editorprompts.h"
+#include "scriptfile.h"
+#include "scriptlines.h"
 #include "tabcontrol.h"
+#include "textfile.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -17,7 +21,9 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
+#include <filesystem>
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -37,6 +43,11 @@ QString fromRecord(const std::string& text)
 std::string toRecord(const QString& text)
 {
     return text.toStdString();
+}
+
+std::filesystem::path filePath(const QString& path)
+{
+    return std::filesystem::path(path.toStdU16String());
 }
 
 // Sets `flag` for the lifetime of the guard.
@@ -247,6 +258,9 @@ void TMainForm::connectHandlers()
     });
 
     connect(NewScript1, &QAction::triggered, this, &TMainForm::NewScript1Click);
+    connect(OpenScript1, &QAction::triggered, this, [this] { OpenScript1Click(OpenScript1); });
+    connect(AppendScript1, &QAction::triggered, this, [this] { OpenScript1Click(AppendScript1); });
+    connect(SaveScript1, &QAction::triggered, this, &TMainForm::SaveScript1Click);
     connect(Exit1, &QAction::triggered, this, &TMainForm::Exit1Click);
     connect(Copy1, &QAction::triggered, this, &TMainForm::Copy1Click);
     connect(Paste1, &QAction::triggered, this, &TMainForm::Paste1Click);
@@ -478,4 +492,67 @@ void TMainForm::showError(const QString& text)
     m_messages->error(withFullStop(text));
 }
 
-void TMainForm::loadCommandLineScript(const QString&) {}
+void TMainForm::OpenScript1Click(QAction* sender)
+{
+    const QString fileName = m_dialogs->chooseOpenPath();
+    if (fileName.isEmpty())
+        return;
+    LoadScript(fileName, sender == OpenScript1 ? ScriptLoad::Replace : ScriptLoad::Append);
+}
+
+void TMainForm::loadCommandLineScript(const QString& path)
+{
+    if (!path.isEmpty() && QFileInfo(path).isFile())
+        LoadScript(path, ScriptLoad::Replace);
+}
+
+void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
+{
+    std::optional<TextLineReader> reader;
+    try {
+        reader.emplace(TextLineReader::openFile(filePath(fileName)));
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+        return;
+    }
+    const ScriptLoadResult result =
+        loadScriptLines(LineRecords, mode == ScriptLoad::Replace ? 0 : lineCount(), *reader);
+    reader.reset();
+
+    if (mode == ScriptLoad::Replace)
+        removeAllLines();
+    while (lineCount() < result.lineCount)
+        appendLine();
+    if (lineCount() == 0) {
+        // A file without any command line: the script starts anew with one End line.
+        NewScript1Click();
+    } else if (result.failedLine >= 0) {
+        // The line that stopped the reading stays the current one, as far as it was read.
+        selectLine(result.failedLine);
+        TabControl1Change();
+    } else {
+        selectLine(0);
+        TabControl1Change();
+    }
+    for (const std::string& notice : result.notices)
+        m_messages->notice(QString::fromStdString(notice));
+    if (!result.error.empty())
+        showError(QString::fromStdString(result.error));
+}
+
+void TMainForm::SaveScript1Click()
+{
+    StoreRecord(m_currentLine);
+    QString fileName = m_dialogs->chooseSavePath();
+    if (fileName.isEmpty())
+        return;
+    if (!fileName.endsWith(QStringLiteral(".vns"), Qt::CaseSensitive)) {
+        fileName += QStringLiteral(".vns");
+        m_dialogs->keepSavePath(fileName);
+    }
+    try {
+        WriteScriptFile(filePath(fileName), scriptLinesFromRecords(LineRecords, lineCount()));
+    } catch (const std::exception& error) {
+        showError(QString::fromStdString(error.what()));
+    }
+}

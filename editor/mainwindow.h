@@ -39,9 +39,15 @@ public:
     // The selected line, 0-based.
     int currentLine() const { return m_currentLine; }
 
-    // Loads the script named on the command line when a file of that name exists; a
-    // missing file is ignored without a message.
+    // Loads the script named on the command line, as Open Script does, when a file of
+    // that name exists; a missing file is ignored without a message.
     void loadCommandLineScript(const QString& path);
+
+    // Reads the script file `fileName` into lines added after the existing ones, or in
+    // place of them. The lines are replaced only once the file has been opened, so a
+    // file that cannot be read leaves the script as it was.
+    enum class ScriptLoad { Append, Replace };
+    void LoadScript(const QString& fileName, ScriptLoad mode);
 
     // Slot -1 is the copy buffer, slot k holds line k+1.
     LineRecordTable LineRecords;
@@ -104,6 +110,8 @@ public:
     void Paste1Click();
     void Edit1Click();
     void Exit1Click();
+    void OpenScript1Click(QAction* sender);
+    void SaveScript1Click();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

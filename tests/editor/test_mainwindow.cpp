@@ -1,4 +1,5 @@
 #include "commandline.h"
+#include "editordriver.h"
 #include "fakeprompts.h"
 #include "mainwindow.h"
 #include "tabcontrol.h"
@@ -40,66 +41,8 @@ private:
     std::unique_ptr<TMainForm> m_form;
 
     TMainForm& form() { return *m_form; }
-    QTabBar* tabs() { return m_form->TabControl1->tabBar(); }
+    QTabBar* tabs() { return tabsOf(*m_form); }
 
-    // What the user does: pick a command in the selector, switch tabs, type values.
-    void chooseCommand(int command)
-    {
-        form().Command->setCurrentIndex(command);
-        emit form().Command->activated(command);
-    }
-    void switchToLine(int line) { tabs()->setCurrentIndex(line); }
-    void enterLine(const MemoryRecord& record)
-    {
-        chooseCommand(record.Command);
-        form().fInit->setText(QString::fromStdString(record.InitFreq));
-        form().fFinal->setText(QString::fromStdString(record.FinalFreq));
-        form().Duration->setText(QString::fromStdString(record.Duration));
-        form().Amplitude->setText(QString::fromStdString(record.Amplitude));
-        form().Logarithmic->setChecked(record.Logarithmic);
-        form().PulsedOn->setChecked(record.PulsedOn);
-        form().Pulses->setText(QString::fromStdString(record.Pulses));
-        form().DutyCycle->setText(QString::fromStdString(record.DutyCycle));
-    }
-    // Builds lines 1..n from `records` through the controls.
-    void enterScript(const QList<MemoryRecord>& records)
-    {
-        for (qsizetype i = 0; i < records.size(); ++i) {
-            if (i > 0)
-                form().AddLine1->trigger();
-            enterLine(records[i]);
-        }
-    }
-    QStringList deleteEntries()
-    {
-        QStringList captions;
-        for (const QAction* entry : form().DeleteLine1->actions())
-            captions << entry->text();
-        return captions;
-    }
-    QStringList tabCaptions()
-    {
-        QStringList captions;
-        for (int i = 0; i < tabs()->count(); ++i)
-            captions << tabs()->tabText(i);
-        return captions;
-    }
-    QStringList numberedCaptions(int count)
-    {
-        QStringList captions;
-        for (int number = 1; number <= count; ++number)
-            captions << QStringLiteral("Line %1").arg(number);
-        return captions;
-    }
-    // The record the controls show now.
-    MemoryRecord shown()
-    {
-        return {form().Command->currentIndex(),         form().fInit->text().toStdString(),
-                form().fFinal->text().toStdString(),    form().Duration->text().toStdString(),
-                form().Amplitude->text().toStdString(), form().Logarithmic->isChecked(),
-                form().PulsedOn->isChecked(),           form().Pulses->text().toStdString(),
-                form().DutyCycle->text().toStdString()};
-    }
     bool shows(QWidget* widget) { return widget->isVisibleTo(m_form.get()); }
 
 private slots:
@@ -114,8 +57,8 @@ private slots:
     void startState()
     {
         QCOMPARE(form().windowTitle(), QStringLiteral("Varnel Generator Script Editor"));
-        QCOMPARE(tabCaptions(), numberedCaptions(1));
-        QCOMPARE(deleteEntries(), numberedCaptions(1));
+        QCOMPARE(tabCaptions(form()), numberedCaptions(1));
+        QCOMPARE(deleteEntries(form()), numberedCaptions(1));
         QCOMPARE(form().currentLine(), 0);
         QCOMPARE(form().Command->currentText(), QStringLiteral("End"));
         for (QWidget* box :
@@ -159,10 +102,10 @@ private slots:
             form().AddLine1->trigger();
         QCOMPARE(form().lineCount(), 100);
         QCOMPARE(form().currentLine(), 99);
-        switchToLine(40);
+        switchToLine(form(), 40);
         form().AddLine1->trigger();
-        QCOMPARE(tabCaptions(), numberedCaptions(100));
-        QCOMPARE(deleteEntries(), numberedCaptions(100));
+        QCOMPARE(tabCaptions(form()), numberedCaptions(100));
+        QCOMPARE(deleteEntries(form()), numberedCaptions(100));
         QCOMPARE(form().currentLine(), 40);
         QCOMPARE(tabs()->currentIndex(), 40);
     }
@@ -171,10 +114,10 @@ private slots:
     {
         const QList<MemoryRecord> script{toneLine("440"), sweepLine(), toneLine("1000"),
                                          toneLine("2000"), toneLine("3000")};
-        enterScript(script);
+        enterScript(form(), script);
         form().NewScript1->trigger();
-        QCOMPARE(tabCaptions(), numberedCaptions(1));
-        QCOMPARE(deleteEntries(), numberedCaptions(1));
+        QCOMPARE(tabCaptions(form()), numberedCaptions(1));
+        QCOMPARE(deleteEntries(form()), numberedCaptions(1));
         QCOMPARE(form().Command->currentIndex(), int(kCommandEnd));
         QVERIFY(!shows(form().FreqBox));
         MemoryRecord line1 = script[0];
@@ -183,7 +126,7 @@ private slots:
 
         form().AddLine1->trigger();
         QCOMPARE(form().currentLine(), 1);
-        QVERIFY(shown() == script[1]);
+        QVERIFY(shownRecord(form()) == script[1]);
         QVERIFY(shows(form().fFinal));
         QVERIFY(form().Pulses->isEnabled());
     }
@@ -200,11 +143,11 @@ private slots:
     {
         QFETCH(int, deleted);
         QFETCH(QStringList, remaining);
-        enterScript({toneLine("A"), toneLine("B"), toneLine("C")});
-        switchToLine(2);
+        enterScript(form(), {toneLine("A"), toneLine("B"), toneLine("C")});
+        switchToLine(form(), 2);
         form().DeleteLine1->actions().at(deleted - 1)->trigger();
-        QCOMPARE(tabCaptions(), numberedCaptions(2));
-        QCOMPARE(deleteEntries(), numberedCaptions(2));
+        QCOMPARE(tabCaptions(form()), numberedCaptions(2));
+        QCOMPARE(deleteEntries(form()), numberedCaptions(2));
         QCOMPARE(form().currentLine(), 0);
         QCOMPARE(tabs()->currentIndex(), 0);
         QCOMPARE(form().fInit->text(), remaining[0]);
@@ -218,32 +161,32 @@ private slots:
 
     void deletingTheOnlyLineLeavesANewScript()
     {
-        enterLine(toneLine("440"));
+        enterLine(form(), toneLine("440"));
         form().DeleteLine1->actions().at(0)->trigger();
-        QCOMPARE(tabCaptions(), numberedCaptions(1));
-        QCOMPARE(deleteEntries(), numberedCaptions(1));
+        QCOMPARE(tabCaptions(form()), numberedCaptions(1));
+        QCOMPARE(deleteEntries(form()), numberedCaptions(1));
         QCOMPARE(form().currentLine(), 0);
         QCOMPARE(form().LineRecords[0].Command, kCommandEnd);
         QCOMPARE(form().Command->currentIndex(), int(kCommandEnd));
         // The line can be edited as usual; nothing reaches the copy buffer.
-        chooseCommand(kCommandTone);
+        chooseCommand(form(), kCommandTone);
         QCOMPARE(form().LineRecords[0].Command, kCommandTone);
         QCOMPARE(form().LineRecords[LineRecordTable::kCopyBuffer].Command, kNothingCopied);
     }
 
     void copySweepPasteOnTone()
     {
-        enterScript({sweepLine(), toneLine("440")});
-        switchToLine(0);
+        enterScript(form(), {sweepLine(), toneLine("440")});
+        switchToLine(form(), 0);
         form().Edit1Click();
         QVERIFY(!form().Paste1->isEnabled());
         form().Copy1->trigger();
         form().Edit1Click();
         QVERIFY(form().Paste1->isEnabled());
-        switchToLine(1);
+        switchToLine(form(), 1);
         form().Paste1->trigger();
         QVERIFY(form().LineRecords[1] == sweepLine());
-        QVERIFY(shown() == sweepLine());
+        QVERIFY(shownRecord(form()) == sweepLine());
         QVERIFY(shows(form().fFinal));
         QCOMPARE(form().lblInitial->text(), QStringLiteral("Initial"));
         QVERIFY(form().LineRecords[0] == sweepLine());
@@ -251,19 +194,19 @@ private slots:
 
     void pasteDoesNothingBeforeACopy()
     {
-        enterLine(toneLine("440"));
+        enterLine(form(), toneLine("440"));
         form().Paste1Click();
         QVERIFY(form().LineRecords[0] == toneLine("440"));
     }
 
     void pulsedEnablesTheBoxes()
     {
-        enterScript({toneLine("440"), toneLine("880")});
+        enterScript(form(), {toneLine("440"), toneLine("880")});
         form().PulsedOn->setChecked(true);
         QVERIFY(form().Pulses->isEnabled());
         QVERIFY(form().DutyCycle->isEnabled());
         QVERIFY(form().LineRecords[1].PulsedOn);
-        switchToLine(0);
+        switchToLine(form(), 0);
         QVERIFY(!form().PulsedOn->isChecked());
         QVERIFY(!form().Pulses->isEnabled());
         QVERIFY(!form().DutyCycle->isEnabled());
@@ -285,7 +228,7 @@ private slots:
     {
         QFETCH(int, position);
         QFETCH(QString, level);
-        enterLine(toneLine("440"));
+        enterLine(form(), toneLine("440"));
         form().barAmplitude->setValue(50);
         form().barAmplitude->setValue(position);
         QCOMPARE(form().Amplitude->text(), level);
@@ -294,28 +237,28 @@ private slots:
 
     void typedLevelSurvivesAddLine()
     {
-        enterLine(toneLine("440"));
+        enterLine(form(), toneLine("440"));
         form().Amplitude->setText(QStringLiteral("42"));
         form().AddLine1->trigger();
         QCOMPARE(form().Amplitude->text(), QStringLiteral("100"));
-        switchToLine(0);
+        switchToLine(form(), 0);
         QCOMPARE(form().Amplitude->text(), QStringLiteral("42"));
     }
 
     void delayKeepsTheFrequency()
     {
         const MemoryRecord tone{kCommandTone, "440", "1000", "5", "80", false, true, "4", "50"};
-        enterLine(tone);
-        chooseCommand(kCommandDelay);
+        enterLine(form(), tone);
+        chooseCommand(form(), kCommandDelay);
         QVERIFY(!shows(form().FreqBox));
         QVERIFY(shows(form().PeriodBox));
         MemoryRecord delay = tone;
         delay.Command = kCommandDelay;
         QVERIFY(form().LineRecords[0] == delay);
         form().AddLine1->trigger();
-        switchToLine(0);
-        chooseCommand(kCommandTone);
-        QVERIFY(shown() == tone);
+        switchToLine(form(), 0);
+        chooseCommand(form(), kCommandTone);
+        QVERIFY(shownRecord(form()) == tone);
         QVERIFY(form().LineRecords[0] == tone);
     }
 
@@ -341,8 +284,8 @@ private slots:
         QFETCH(bool, sweep);
         QFETCH(QString, initialCaption);
         // From a sweep layout, so that every switch has something to hide or show.
-        chooseCommand(kCommandSweep);
-        chooseCommand(command);
+        chooseCommand(form(), kCommandSweep);
+        chooseCommand(form(), command);
         QCOMPARE(form().LineRecords[0].Command, command);
         QCOMPARE(shows(form().FreqBox), signal);
         QCOMPARE(shows(form().AmplitudeBox), signal);
@@ -358,8 +301,8 @@ private slots:
 
     void showRecordNeverStores()
     {
-        enterScript({toneLine("440"), sweepLine()});
-        switchToLine(0);
+        enterScript(form(), {toneLine("440"), sweepLine()});
+        switchToLine(form(), 0);
         form().ShowRecord(1);
         QVERIFY(form().LineRecords[0] == toneLine("440"));
         QVERIFY(form().LineRecords[1] == sweepLine());
@@ -368,8 +311,8 @@ private slots:
 
     void menuShortcutsWorkWhileAnEditHasTheFocus()
     {
-        enterScript({sweepLine(), toneLine("440")});
-        switchToLine(0);
+        enterScript(form(), {sweepLine(), toneLine("440")});
+        switchToLine(form(), 0);
         form().show();
         QVERIFY(QTest::qWaitForWindowActive(&form()));
         form().fInit->setFocus();
@@ -378,7 +321,7 @@ private slots:
         QVERIFY(form().LineRecords[LineRecordTable::kCopyBuffer] == sweepLine());
         QTest::keyClick(form().fInit, Qt::Key_F3);
         QCOMPARE(form().lineCount(), 3);
-        switchToLine(1);
+        switchToLine(form(), 1);
         form().Duration->setFocus();
         QTRY_VERIFY(form().Duration->hasFocus());
         QTest::keyClick(form().Duration, Qt::Key_V, Qt::ControlModifier);
@@ -389,7 +332,7 @@ private slots:
 
     void leavingAnEditStoresIt()
     {
-        enterLine(toneLine("440"));
+        enterLine(form(), toneLine("440"));
         // A value reaching the record only on leave: write it with the store held off.
         {
             const QSignalBlocker blocker(form().fInit);
