@@ -401,7 +401,6 @@ void TMainForm::DummyClick(QAction* entry)
         NewScript1Click();
         return;
     }
-    selectLine(0);
     int deleted = -1;
     for (int number = 1; number <= count; ++number) {
         if (entry->text() == lineCaption(number)) {
@@ -413,6 +412,7 @@ void TMainForm::DummyClick(QAction* entry)
         return;
     LineRecords.removeLine(deleted, count);
     removeLastLine();
+    selectLine(0);
     ShowRecord(0);
     CommandChange();
 }
