@@ -9,6 +9,7 @@
 
 #include <portaudio.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 
@@ -111,13 +112,18 @@ public:
         parameters.device = index;
         parameters.channelCount = format.channels;
         parameters.sampleFormat = sampleFormat(format);
-        parameters.suggestedLatency = info->defaultLowOutputLatency;
+        parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, kLeastLatency);
         PaStream* stream = nullptr;
-        const PaError error = Pa_OpenStream(&stream, nullptr, &parameters, format.frameRate,
-                                            paFramesPerBufferUnspecified, paClipOff | paDitherOff,
-                                            &streamCallback, this);
+        PaError error = paNoError;
+        {
+            // Opening probes the device; a failure is reported below, not printed.
+            const StderrSilencer quiet;
+            error = Pa_OpenStream(&stream, nullptr, &parameters, format.frameRate,
+                                  paFramesPerBufferUnspecified, paClipOff | paDitherOff,
+                                  &streamCallback, this);
+        }
         if (error != paNoError)
-            return fail(describe(error));
+            return fail(describe(error) + " (output device \"" + info->name + "\")");
         Pa_SetStreamFinishedCallback(stream, &streamFinished);
 
         m_stream = stream;
@@ -163,6 +169,10 @@ public:
     }
 
 private:
+    // PortAudio's low latency over ALSA into a sound server (about 9 ms) drops out
+    // whenever the machine is busy; 25 ms held in our measurements and still keeps the
+    // delay well below that of the buffer queue in front of it.
+    static constexpr double kLeastLatency = 0.025;
     // PortAudio's reported latency leaves out what the sound server still buffers
     // behind the device; without this much extra silence the end of a tone is cut.
     static constexpr double kLatencyMargin = 0.05;

@@ -79,9 +79,11 @@ bool TAudioOut::Start()
     m_drainRequested.store(false);
     m_drained.store(false);
     m_failed.store(false);
+    m_underruns.store(0);
     m_current = -1;
     m_currentOffset = 0;
     m_silentFrames = 0;
+    m_dry = false;
     m_queuedCount = 0;
     m_stopRequested = false;
 
@@ -182,6 +184,9 @@ void TAudioOut::onWakeup()
 void TAudioOut::finish(bool atOnce)
 {
     m_backend->close(atOnce);
+    // A natural end runs dry after the last buffer; that silence is no underrun.
+    if (!atOnce && m_dry)
+        m_underruns.fetch_sub(1, std::memory_order_relaxed);
     m_state = State::Closed;
     ++m_generation;
     m_queuedCount = 0;
@@ -220,8 +225,10 @@ std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
         out += count;
         bytes -= count;
         m_currentOffset += count;
-        if (count > 0)
+        if (count > 0) {
             m_silentFrames = 0;
+            m_dry = false;
+        }
         if (m_currentOffset == length) {
             m_played.push(m_current);
             m_current = -1;
@@ -231,6 +238,10 @@ std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
     if (bytes > 0) {
         std::memset(out, m_silenceByte, bytes);
         m_silentFrames += bytes / m_frameBytes;
+        if (!m_dry) {
+            m_dry = true;
+            m_underruns.fetch_add(1, std::memory_order_relaxed);
+        }
         if (m_drainRequested.load(std::memory_order_acquire) && m_silentFrames >= m_drainFrames &&
             !m_drained.exchange(true, std::memory_order_acq_rel))
             wake = true;

@@ -76,6 +76,10 @@ public:
     QString ErrorMessage() const { return m_errorMessage; }
     // Output devices in index order, names cut to 31 characters.
     QStringList OutputDeviceNames() const;
+    // How often, since the last Start, the device ran out of filled buffers before the
+    // end of the data and played silence instead: the fills fell behind. Exact once the
+    // output has stopped; while it plays, the silence after the last buffer counts too.
+    int Underruns() const { return m_underruns.load(std::memory_order_relaxed); }
 
     std::function<bool(std::uint8_t* Buffer, std::int32_t& Size)> OnFillBuffer;
     std::function<void()> OnStart;
@@ -124,9 +128,11 @@ private:
     std::atomic<bool> m_drainRequested{false};
     std::atomic<bool> m_drained{false};
     std::atomic<bool> m_failed{false};
+    std::atomic<int> m_underruns{0};
 
     // Playing thread only while the stream runs.
     int m_current = -1;
     std::size_t m_currentOffset = 0;
     std::size_t m_silentFrames = 0;
+    bool m_dry = false; // playing silence for want of data
 };
