@@ -70,6 +70,11 @@ PaSampleFormat sampleFormat(const AudioFormat& format)
     }
 }
 
+class PortAudioBackend;
+int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* backend);
+void streamFinished(void* backend);
+
 class PortAudioBackend final : public AudioBackend {
 public:
     ~PortAudioBackend() override { close(true); }
@@ -129,6 +134,7 @@ public:
         m_stream = stream;
         m_source = &source;
         m_closing.store(false);
+        m_deviceFailed.store(false);
         const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
         const double latency = streamInfo ? streamInfo->outputLatency : 0.0;
         m_latencyFrames =
@@ -162,10 +168,27 @@ public:
 
     std::string errorText() const override
     {
-        if (m_source && !m_closing.load() && Pa_IsStreamActive(m_stream) != 1)
+        if (m_deviceFailed.load())
             return std::string(Pa_GetErrorText(paDeviceUnavailable)) +
                    " (the output device stopped while playing)";
         return m_error;
+    }
+
+    // On PortAudio's thread.
+    int process(void* output, unsigned long frames) noexcept
+    {
+        m_source->render(static_cast<std::uint8_t*>(output), frames);
+        return paContinue;
+    }
+
+    // On PortAudio's thread, or inside our own stop call.
+    void finished() noexcept
+    {
+        // Our own stop also ends here; only an end we did not ask for is a failure.
+        if (m_closing.load())
+            return;
+        m_deviceFailed.store(true);
+        m_source->streamFailed();
     }
 
 private:
@@ -176,27 +199,6 @@ private:
     // PortAudio's reported latency leaves out what the sound server still buffers
     // behind the device; without this much extra silence the end of a tone is cut.
     static constexpr double kLatencyMargin = 0.05;
-
-    static int streamCallback(const void*, void* output, unsigned long frames,
-                              const PaStreamCallbackTimeInfo*, PaStreamCallbackFlags, void* self)
-    {
-        return static_cast<PortAudioBackend*>(self)->process(output, frames);
-    }
-
-    static void streamFinished(void* self) { static_cast<PortAudioBackend*>(self)->finished(); }
-
-    int process(void* output, unsigned long frames)
-    {
-        m_source->render(static_cast<std::uint8_t*>(output), frames);
-        return paContinue;
-    }
-
-    void finished()
-    {
-        // Our own stop also ends here; only an end we did not ask for is a failure.
-        if (!m_closing.load())
-            m_source->streamFailed();
-    }
 
     std::vector<PaDeviceIndex> outputDevices() const
     {
@@ -220,9 +222,22 @@ private:
     PaStream* m_stream = nullptr;
     AudioStreamSource* m_source = nullptr;
     std::atomic<bool> m_closing{false};
+    std::atomic<bool> m_deviceFailed{false};
     std::size_t m_latencyFrames = 0;
     std::string m_error;
 };
+
+// The real-time entry points: plain functions that only forward.
+int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
+                   PaStreamCallbackFlags, void* backend)
+{
+    return static_cast<PortAudioBackend*>(backend)->process(output, frames);
+}
+
+void streamFinished(void* backend)
+{
+    static_cast<PortAudioBackend*>(backend)->finished();
+}
 
 } // namespace
 
