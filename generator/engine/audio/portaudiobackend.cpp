@@ -94,6 +94,7 @@ public:
     bool open(int device, const AudioFormat& format, AudioStreamSource& source) override
     {
         close(true);
+        m_deviceFailed.store(false);
         if (m_session.result() != paNoError)
             return fail(describe(m_session.result()));
 
@@ -134,7 +135,6 @@ public:
         m_stream = stream;
         m_source = &source;
         m_closing.store(false);
-        m_deviceFailed.store(false);
         const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
         const double latency = streamInfo ? streamInfo->outputLatency : 0.0;
         m_latencyFrames =

@@ -285,6 +285,7 @@ private slots:
         std::printf("start without a server: \"%s\"\n", qPrintable(out.ErrorMessage()));
         QVERIFY(!restarted);
         QVERIFY(!out.ErrorMessage().isEmpty());
+        QVERIFY(!out.ErrorMessage().contains("while playing")); // this start's own reason
     }
 };
 
