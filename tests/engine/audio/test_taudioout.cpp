@@ -1,4 +1,6 @@
 // The wave output's queue, fills and notifications, over the virtual device.
+#include "engine.h"
+#include "parameters.h"
 #include "taudioout.h"
 #include "virtualaudiodevice.h"
 
@@ -45,12 +47,29 @@ struct CountingTone {
     }
 };
 
-std::vector<std::int16_t> samples16(const std::vector<std::uint8_t>& bytes)
-{
-    std::vector<std::int16_t> samples(bytes.size() / 2);
-    std::memcpy(samples.data(), bytes.data(), samples.size() * 2);
-    return samples;
-}
+// The generator's engine for a constant sine, derived from the window's texts as a
+// start derives it.
+struct EngineTone {
+    EngineState state;
+    FillSettings settings;
+
+    EngineTone(const std::string& bandwidth, const std::string& duration, bool loop, int bits)
+    {
+        SignalTexts texts;
+        texts.SweepPage = false;
+        texts.FSList = bandwidth;
+        texts.Duration = duration;
+        ApplySignalTexts(state, texts);
+        StartTone(state);
+        settings.Loop = loop;
+        settings.Quantization = bits;
+    }
+
+    bool fill(std::uint8_t* buffer, std::int32_t size)
+    {
+        return FillBuffer(state, buffer, size, settings);
+    }
+};
 
 // Counts the notifications and remembers whether one arrived inside a call.
 struct Notifications {
@@ -112,11 +131,16 @@ private slots:
     void cleanup() { out.reset(); }
 
     // 3 s at 44100, 16 bits, 4 buffers of 8192 bytes, Loop off: 32 buffers are heard,
-    // the 33rd (the one whose fill reached the end) is not.
+    // exactly the engine's first 131072 samples; the 33rd buffer (the fill that reached
+    // the end of the tone) is not.
     void threeSecondToneIsHeardUpToTheLastFullBuffer()
     {
         configure(44100, 16, 8192, 4);
-        tone.samplesPerTone = 3 * 44100;
+        EngineTone engine("22050", "3", false, 16);
+        out->OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+            tone.sizes.push_back(size);
+            return engine.fill(buffer, size);
+        };
         notes.inCall = true;
         QVERIFY(out->Start());
         notes.inCall = false;
@@ -130,10 +154,15 @@ private slots:
         QVERIFY(!out->Active());
         QVERIFY(!device->isOpen());
         QCOMPARE(device->lastCloseAtOnce(), std::optional<bool>(false));
-        const auto heard = samples16(device->playedData());
-        QCOMPARE(heard.size(), std::size_t{131072});
-        for (std::size_t i = 0; i < heard.size(); ++i)
-            QCOMPARE(heard[i], CountingTone::sampleAt(static_cast<int>(i)));
+        QCOMPARE(out->Underruns(), 0);
+        // Every played buffer is filled again: 32 with data, the 33rd that ends the tone,
+        // and three more (with no data) as the last three queued buffers play.
+        QCOMPARE(tone.sizes.size(), std::size_t{36});
+        EngineTone reference("22050", "3", false, 16);
+        std::vector<std::uint8_t> expected(131072 * 2);
+        QVERIFY(reference.fill(expected.data(), static_cast<std::int32_t>(expected.size())));
+        QCOMPARE(device->playedData().size(), expected.size());
+        QVERIFY(device->playedData() == expected);
         QCOMPARE(notes.order, (std::vector<char>{'S', 'E'}));
         QVERIFY(!notes.arrivedInCall);
     }
@@ -146,14 +175,18 @@ private slots:
         QTest::newRow("Loop on: the tone starts again") << true << true;
     }
 
-    // 1 s at 11025, 8 bits, 16384-byte buffers: the whole tone fits in the first buffer.
+    // 1 s at 11025 ("5512.5"), 8 bits, 16384-byte buffers: the whole tone fits in the
+    // first buffer.
     void firstFillWithoutDataFailsTheStart()
     {
         QFETCH(bool, loop);
         QFETCH(bool, starts);
         configure(11025, 8, 16384, 4);
-        tone.samplesPerTone = 11025;
-        tone.loop = loop;
+        EngineTone engine("5512.5", "1", loop, 8);
+        out->OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+            tone.sizes.push_back(size);
+            return engine.fill(buffer, size);
+        };
 
         QCOMPARE(out->Start(), starts);
         if (starts) {
@@ -164,8 +197,11 @@ private slots:
             }
             QVERIFY(out->Active());
             QCOMPARE(device->playedData().size(), std::size_t{16384 * 5});
-            // The 8-bit layout reached the device: sample 0 of the tone is 1 -> byte 128.
-            QCOMPARE(int(device->playedData()[0]), 128);
+            // The 8-bit layout of the engine reached the device unchanged.
+            EngineTone reference("5512.5", "1", loop, 8);
+            std::vector<std::uint8_t> expected(16384 * 5);
+            reference.fill(expected.data(), static_cast<std::int32_t>(expected.size()));
+            QVERIFY(device->playedData() == expected);
             out->StopAtOnce();
         } else {
             QCOMPARE(out->ErrorMessage(), QString("There must be at least one filled buffer"));
