@@ -22,7 +22,12 @@ bool VirtualAudioDevice::open(int device, const AudioFormat& format, AudioStream
         m_error = m_openError;
         return false;
     }
-    if (device >= static_cast<int>(m_names.size()) || (device == -1 && m_names.empty())) {
+    // The texts PortAudio gives in the same cases.
+    if (device == -1 && m_names.empty()) {
+        m_error = "Device unavailable (no default output device)";
+        return false;
+    }
+    if (device < -1 || device >= static_cast<int>(m_names.size())) {
         m_error = "Invalid device";
         return false;
     }

@@ -33,7 +33,8 @@ public:
     VirtualAudioDevice();
     ~VirtualAudioDevice() override;
 
-    // Set-up.
+    // Set-up. The device list is {"Virtual Output"} until set; with an empty list a
+    // start on the default device (-1) fails as PortAudio's does without devices.
     void setDeviceNames(std::vector<std::string> names) { m_names = std::move(names); }
     // Frames the device holds before they are heard; the output plays this much silence
     // after the last data before it closes. 0 by default.

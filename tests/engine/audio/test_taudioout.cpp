@@ -453,8 +453,14 @@ private slots:
             QCOMPARE(device->openedDevice(), chosen);
             out->StopAtOnce();
         }
+        out->setWaveDevice(3);
+        QVERIFY(!out->Start());
+        QCOMPARE(out->ErrorMessage(), QString("Invalid device"));
         device->setDeviceNames({});
         QVERIFY(out->OutputDeviceNames().isEmpty());
+        out->setWaveDevice(-1);
+        QVERIFY(!out->Start());
+        QCOMPARE(out->ErrorMessage(), QString("Device unavailable (no default output device)"));
     }
 
     // A stop requested by a fill (as a rejected parameter would do while playing)
