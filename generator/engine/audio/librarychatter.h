@@ -9,7 +9,8 @@
 void silenceAlsaMessages();
 
 // Points stderr at the null device for its lifetime. Meant for the short library calls
-// that probe devices (starting and ending PortAudio), made on the UI thread.
+// that probe devices (starting and ending PortAudio, opening a stream), made on the UI
+// thread; whatever another thread prints meanwhile is lost too.
 class StderrSilencer {
 public:
     StderrSilencer();

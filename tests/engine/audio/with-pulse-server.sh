@@ -36,7 +36,8 @@ ctl.!default { type pulse }
 ASOUND
 
 # The null sink needs norewinds=1: with rewinds the recording loses the start of a tone.
-pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
+# Without DISPLAY the server cannot find (or start) a desktop's session bus either.
+env -u DISPLAY -u WAYLAND_DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
     --high-priority=no --log-target=file:"$dir/server.log" \
     --load="module-null-sink sink_name=varnel_null norewinds=1" \
     --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
