@@ -463,22 +463,31 @@ private slots:
         QCOMPARE(out->ErrorMessage(), QString("Device unavailable (no default output device)"));
     }
 
-    // A stop requested by a fill (as a rejected parameter would do while playing)
-    // ends the stream cleanly.
+    // A stop requested by a fill (as a rejected parameter would do while playing) ends
+    // the stream cleanly, also when it comes from a fill that Start itself makes.
+    void fillThatStopsTheOutput_data()
+    {
+        QTest::addColumn<int>("stoppingFill");
+        QTest::newRow("a fill inside Start") << 2;
+        QTest::newRow("a refill while playing") << 4;
+    }
+
     void fillThatStopsTheOutput()
     {
+        QFETCH(int, stoppingFill);
         configure(44100, 16, 1024, 2);
         int fills = 0;
         out->OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
             std::memset(buffer, 0, static_cast<std::size_t>(size));
-            if (++fills == 4)
+            if (++fills == stoppingFill)
                 out->StopAtOnce();
             return true;
         };
         QVERIFY(out->Start());
         playUntilStopped(*out, *device, 100);
         QVERIFY(!out->Active());
-        QCOMPARE(fills, 4);
+        QVERIFY(!device->isOpen());
+        QCOMPARE(fills, std::max(stoppingFill, 2));
         QCOMPARE(notes.order, (std::vector<char>{'S', 'E'}));
     }
 
