@@ -382,9 +382,9 @@ void TfrmGenerator::createMenus()
     PopupMenu1->actions().constFirst()->setToolTip(tr("Store settings in this memory position"));
 
     // F1 inside an open menu: topic 4 on Run Tone Script, topic 3 on About, topic 5
-    // elsewhere in the File menu.
-    File1->installEventFilter(this);
-    About1->installEventFilter(this);
+    // elsewhere in the File menu, topic 1 elsewhere.
+    for (QMenu* menu : {File1, Recall1, About1})
+        menu->installEventFilter(this);
 }
 
 void TfrmGenerator::connectHandlers()
@@ -475,8 +475,17 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
     case QEvent::KeyPress: {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_F1 && qobject_cast<QMenu*>(watched)) {
+            // An item without a topic of its own takes its menu's, and a menu without
+            // one the window's.
             const QAction* item = static_cast<QMenu*>(watched)->activeAction();
-            m_helpViewer->showTopic(item == RunScript1 ? 4 : (watched == File1 ? 5 : 3));
+            int topic = 1;
+            if (item == RunScript1)
+                topic = 4;
+            else if (item == About2)
+                topic = 3;
+            else if (watched == File1)
+                topic = 5;
+            m_helpViewer->showTopic(topic);
             return true;
         }
         // The ON/OFF button is the window's default button: Enter in a field or list
@@ -529,7 +538,7 @@ void TfrmGenerator::FormCreate()
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
-    m_engine.SampleRate = SampleRateFromBandwidth(text(FSList));
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
     OnButton->setFocus();
 }
 
@@ -665,60 +674,56 @@ bool TfrmGenerator::sweepPageActive() const
 
 namespace {
 
-bool convertible(const std::string& number)
-{
-    try {
-        IntlStrToFloat(number);
-        return true;
-    } catch (const ConversionError&) {
-        return false;
-    }
-}
-
 // A frequency field keeps any text that reads as a number; a non-empty text that does
 // not is replaced by the field's default at once.
-void replaceIfNoNumber(QLineEdit* field, const char* fallback)
+void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 {
-    const std::string content = text(field);
-    if (!content.empty() && !convertible(content))
-        field->setText(QString::fromLatin1(fallback));
+    if (const std::optional<std::string> replacement = FrequencyTextOnChange(text(field), fallback))
+        field->setText(QString::fromStdString(*replacement));
+}
+
+// The frequency slider's maximum for a sample rate: Round(log10(rate div 4) × 1000),
+// the quotient taken as a 32-bit float.
+int sliderMaximum(std::int32_t sampleRate)
+{
+    const auto quarter = static_cast<float>(sampleRate / 4);
+    return static_cast<int>(std::nearbyint(std::log10(static_cast<long double>(quarter)) * 1000));
 }
 
 } // namespace
 
 void TfrmGenerator::fEditChange()
 {
-    replaceIfNoNumber(fEdit, "1000");
+    replaceIfNoNumber(fEdit, kDefaultFEdit);
 }
 
 void TfrmGenerator::fInitChange()
 {
-    replaceIfNoNumber(fInit, "100");
+    replaceIfNoNumber(fInit, kDefaultFInit);
 }
 
 void TfrmGenerator::fFinalChange()
 {
-    replaceIfNoNumber(fFinal, "10000");
+    replaceIfNoNumber(fFinal, kDefaultFFinal);
 }
 
 void TfrmGenerator::fEditExit()
 {
     // 1. Every frequency text must read as a number; an empty one takes the default too.
     for (const auto& [field, fallback] :
-         {std::pair{fEdit, "1000"}, std::pair{fInit, "100"}, std::pair{fFinal, "10000"}}) {
-        if (!convertible(text(field)))
-            field->setText(QString::fromLatin1(fallback));
-    }
+         {std::pair{fEdit, kDefaultFEdit}, std::pair{fInit, kDefaultFInit},
+          std::pair{fFinal, kDefaultFFinal}})
+        field->setText(QString::fromStdString(ValidFrequencyText(text(field), fallback)));
     // 2-4
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
-    m_engine.SampleRate = SampleRateFromBandwidth(text(FSList));
-    m_engine.PulsesPerSecond = ReadInteger(text(Pulses));
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.PulsesPerSecond = DerivePulsesPerSecond(text(Pulses));
     // 5. The check mark follows the pulse count; a change runs PulsedOnClick here.
-    const bool pulsed = m_engine.PulsesPerSecond > 0;
+    const bool pulsed = PulsedOnForRate(m_engine.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
     // 6-7
-    m_engine.DutyFraction = DutyFractionFromText(text(DutyCycle));
+    m_engine.DutyFraction = DeriveDutyFraction(text(DutyCycle));
     m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
     // 8. All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
@@ -727,41 +732,34 @@ void TfrmGenerator::fEditExit()
             stopsignal();
         return;
     }
-    // 9
+    // 9-11
     if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(SliderPosition(IntlStrToFloat(text(fEdit))));
-    // 10-11
-    m_engine.SamplesPerTone = SamplesPerTone(ReadInteger(text(Duration)), m_engine.SampleRate);
-    if (sweepPageActive())
-        ApplySweep(m_engine, IntlStrToFloat(text(fInit)), IntlStrToFloat(text(fFinal)),
-                   Logarithmic->isChecked());
-    else
-        ApplyConstantFrequency(m_engine, IntlStrToFloat(text(fEdit)));
+        m_companions.setSliderPosition(FreqSliderPosition(text(fEdit)));
+    m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
+    DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+                      Logarithmic->isChecked());
 }
 
 void TfrmGenerator::AmplitudeChange()
 {
     // A corrected text runs this handler again, which finishes the job.
-    if (const std::optional<std::string> corrected = CorrectedLevelText(text(Amplitude)))
+    if (const std::optional<std::string> corrected = AmplitudeTextCorrection(text(Amplitude)))
         Amplitude->setText(QString::fromStdString(*corrected));
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
-    m_engine.LevelFactor = LevelFactorFromText(text(Amplitude));
+    m_engine.LevelFactor = LevelFactorForText(text(Amplitude));
 }
 
 void TfrmGenerator::AmplitudeExit()
 {
-    Amplitude->setText(QString::fromStdString(LevelTextOnExit(text(Amplitude))));
+    Amplitude->setText(QString::fromStdString(AmplitudeExitText(text(Amplitude))));
 }
 
 void TfrmGenerator::PulsedOnClick()
 {
     const bool pulsed = PulsedOn->isChecked();
     setPulseFieldsEnabled(pulsed);
-    if (!pulsed)
-        Pulses->setText(QStringLiteral("0"));
-    else if (Pulses->text() == QLatin1String("0"))
-        Pulses->setText(QStringLiteral("1"));
+    Pulses->setText(QString::fromStdString(PulsesTextForPulsedOn(pulsed, text(Pulses))));
     fEditExit();
 }
 
@@ -837,14 +835,14 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
 
 void TfrmGenerator::FSListChange()
 {
-    m_engine.SampleRate = SampleRateFromBandwidth(text(FSList));
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
     const std::int32_t limit = m_engine.SampleRate / 2;
     if (m_companions.setSliderRange)
-        m_companions.setSliderRange(SliderMaximum(m_engine.SampleRate), QString::number(limit));
+        m_companions.setSliderRange(sliderMaximum(m_engine.SampleRate), QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (IntlStrToFloat(text(field)) > static_cast<float>(limit))
+        if (static_cast<double>(IntlStrToFloat(text(field))) > static_cast<double>(limit))
             field->setText(QString::number(limit));
     }
     fEditExit();

@@ -591,6 +591,9 @@ private slots:
         w.About1->setActiveAction(w.About2);
         QTest::keyClick(w.About1, Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 3);
+        w.About1->setActiveAction(w.Help1);
+        QTest::keyClick(w.About1, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 1);
         w.About1->close();
         w.helpViewer().close();
     }
