@@ -164,6 +164,9 @@ void TfrmGenerator::createControls()
     OnButton = place(new QPushButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
     OnButton->setToolTip(tr("ON/OFF Switch"));
     OnButton->setCursor(Qt::PointingHandCursor);
+    // Drawn as the window's default button; Enter in the fields presses it (see the
+    // event filter).
+    OnButton->setDefault(true);
 
     GroupBox1 = place(new QGroupBox(tr(" Presets "), client), "GroupBox1", 16, 8, 445, 58);
     const QString recallHint = tr("Recall Stored Sweep Settings (Right-click to Store)");
