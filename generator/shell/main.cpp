@@ -1,12 +1,12 @@
 // Program entry of the generator: the fading start splash, the creation of the
 // windows while it shows, then the main window's message loop.
 
-#include "audioout.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "pictures.h"
 #include "settingsstore.h"
 #include "splash.h"
+#include "taudioout.h"
 #include "version.h"
 
 #include <QApplication>

@@ -1,7 +1,6 @@
 #include "mainwindow.h"
 
 #include "aboutbox.h"
-#include "audioout.h"
 #include "conversion.h"
 #include "helpviewer.h"
 #include "ledshape.h"
@@ -10,6 +9,7 @@
 #include "persistentsettings.h"
 #include "pictures.h"
 #include "settingsstore.h"
+#include "taudioout.h"
 #include "updown.h"
 #include "version.h"
 #include "waveformlist.h"

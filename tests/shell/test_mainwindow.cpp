@@ -8,6 +8,7 @@
 #include "ledshape.h"
 #include "pictures.h"
 #include "splash.h"
+#include "taudioout.h"
 #include "updown.h"
 #include "waveformlist.h"
 
@@ -221,7 +222,7 @@ private slots:
         blocker.close();
         auto messages = std::make_unique<RecordingMessages>();
         RecordingMessages* recorded = messages.get();
-        TfrmGenerator w({std::make_unique<VirtualAudioBackend>(),
+        TfrmGenerator w({std::make_unique<VirtualAudioDevice>(),
                          std::make_unique<QSettingsStore>(
                              f.dir.filePath(QStringLiteral("blocked/settings.ini"))),
                          std::move(messages)});

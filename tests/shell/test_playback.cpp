@@ -4,8 +4,8 @@
 
 #include "windowfixture.h"
 
-#include "audioout.h"
 #include "ledshape.h"
+#include "taudioout.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -6,7 +6,7 @@
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "settingsstore.h"
-#include "virtualaudiobackend.h"
+#include "virtualaudiodevice.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -28,7 +28,9 @@ public:
 class WindowFixture {
 public:
     // `ini`: the settings file's content before the window is created (none if empty).
-    explicit WindowFixture(const QByteArray& ini = {}, const QStringList& devices = {})
+    // `devices`: the output devices the virtual sound card reports.
+    explicit WindowFixture(const QByteArray& ini = {},
+                           const QStringList& devices = {QStringLiteral("Virtual Output")})
     {
         settingsPath = dir.filePath(QStringLiteral("settings.ini"));
         if (!ini.isEmpty()) {
@@ -36,9 +38,14 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write("[General]\n" + ini);
         }
-        auto backendOwner = std::make_unique<VirtualAudioBackend>();
+        auto backendOwner = std::make_unique<VirtualAudioDevice>();
         backend = backendOwner.get();
-        backend->setDeviceNames(devices);
+        std::vector<std::string> names;
+        for (const QString& name : devices)
+            names.push_back(name.toStdString());
+        backend->setDeviceNames(names);
+        // The device plays whenever the event loop is idle.
+        backend->runClock(1024, 0);
         auto messagesOwner = std::make_unique<RecordingMessages>();
         messages = messagesOwner.get();
         window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
@@ -70,7 +77,7 @@ public:
 
     QTemporaryDir dir;
     QString settingsPath;
-    VirtualAudioBackend* backend = nullptr;
+    VirtualAudioDevice* backend = nullptr;
     RecordingMessages* messages = nullptr;
     std::unique_ptr<TfrmGenerator> window;
 };
