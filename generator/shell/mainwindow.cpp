@@ -583,6 +583,8 @@ void TfrmGenerator::closeEvent(QCloseEvent* event)
 
 void TfrmGenerator::FormClose()
 {
+    // The program is ending: its last stop notification must not flash the screen.
+    m_noFlashAtNextStop = m_audioOut->Active();
     stopsignal();
     SaveRegistrySettings();
 }

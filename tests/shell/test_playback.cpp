@@ -211,6 +211,8 @@ private slots:
         QVERIFY(w.AudioOut1().Active());
         QVERIFY(w.close());
         QVERIFY(!w.AudioOut1().Active());
+        QTest::qWait(50);
+        QCOMPARE(p.flashes, 0); // no flash on the way out
         QVERIFY(p.f.settingsFile().contains(QStringLiteral("Fs=2")));
     }
 };
