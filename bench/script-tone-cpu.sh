@@ -14,7 +14,7 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 printf 'tone 1000 10 0 50 100\r\nend\r\n' >"$dir/tone.vns"
 
-cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
+cpu_ticks() { awk '{ print $14 + $15 }' "$1"; }
 
 QT_QPA_PLATFORM=offscreen /usr/bin/time -f "whole run: %e s wall, %U s user, %S s system" \
     "$generator" "$dir/tone.vns" </dev/null 2>"$dir/time.txt" &
@@ -27,11 +27,17 @@ for _ in $(seq 200); do
 done
 [[ -n $(pactl list short sink-inputs 2>/dev/null) ]] || { echo "the tone never started" >&2; exit 1; }
 sleep 1
-before=$(cpu_ticks "$pid")
+before=$(cpu_ticks "/proc/$pid/stat")
+ui_before=$(cpu_ticks "/proc/$pid/task/$pid/stat")
 sleep 8
-after=$(cpu_ticks "$pid")
+after=$(cpu_ticks "/proc/$pid/stat")
+ui_after=$(cpu_ticks "/proc/$pid/task/$pid/stat")
 wait
 hz=$(getconf CLK_TCK)
-awk -v t="$((after - before))" -v hz="$hz" \
-    'BEGIN { printf "while the tone plays: %.2f s CPU in 8 s = %.2f %% of one core\n", t / hz, 100 * t / hz / 8 }'
+report() {
+    awk -v t="$2" -v hz="$hz" -v what="$1" \
+        'BEGIN { printf "%s: %.2f s CPU in 8 s = %.2f %% of one core\n", what, t / hz, 100 * t / hz / 8 }'
+}
+report "while the tone plays, whole process" "$((after - before))"
+report "of it the UI thread (fills, runner)" "$((ui_after - ui_before))"
 cat "$dir/time.txt"

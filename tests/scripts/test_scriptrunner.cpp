@@ -460,10 +460,10 @@ private slots:
     void errorFromTheMenu()
     {
         RunnerFixture f;
-        f.chosenFile = f.script("delay x1\nend\n");
+        f.chosenFile = f.script("delay 1x\nend\n");
         f.window->RunScript1->trigger();
         QCOMPARE(f.messages->errors,
-                 QStringList{QStringLiteral("'x1' is not a valid integer value")});
+                 QStringList{QStringLiteral("'1x' is not a valid integer value")});
         QVERIFY(f.frmScript->isVisible());
         QVERIFY(!f.window->isEnabled());
         f.frmScript->Cancel->click();
