@@ -155,7 +155,8 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
         block(chunk.phases.data() + b, chunk.candidates.data() + b);
     }
     state.Phase = phase;
-    state.PhaseIncrement = increment;
+    if (Sweep) // untouched otherwise, as in the reference (down to a NaN's bits)
+        state.PhaseIncrement = increment;
 }
 
 template <typename Block>
@@ -178,7 +179,8 @@ void step(EngineState& state, std::int32_t n, bool sweep)
     for (std::int32_t j = 0; j < n; ++j)
         advancePhase(phase, increment, sweep, factor, addend);
     state.Phase = phase;
-    state.PhaseIncrement = increment;
+    if (sweep)
+        state.PhaseIncrement = increment;
 }
 
 // Passes 1 and 2 for `n` samples of a wave form, advancing the oscillator.

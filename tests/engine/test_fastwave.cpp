@@ -10,9 +10,18 @@
 
 #include <cmath>
 #include <random>
+#include <sstream>
+#include <string>
 #include <vector>
 
 namespace {
+
+std::string scientific(long double value)
+{
+    std::ostringstream text;
+    text << std::scientific << static_cast<double>(value);
+    return text.str();
+}
 
 constexpr long double kSineDerived = 0x1p-44L;
 constexpr long double kTriangleDerived = 0x1p-45L;
@@ -55,7 +64,7 @@ TEST(FastWave, SineWithinDerivedBound)
         if (reference != 0)
             worst = std::max(worst, error / std::fabs(reference));
     }
-    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));
+    RecordProperty("worst_relative_error", scientific(worst));
     EXPECT_LT(worst, kSineDerived);
 }
 
@@ -93,7 +102,7 @@ TEST(FastWave, TriangleOfSineWithinDerivedBound)
         if (reference != 0)
             worst = std::max(worst, error / std::fabs(reference));
     }
-    RecordProperty("worst_relative_error", std::to_string(static_cast<double>(worst)));
+    RecordProperty("worst_relative_error", scientific(worst));
     EXPECT_LT(worst, kTriangleDerived);
 }
 
