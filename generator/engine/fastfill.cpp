@@ -3,15 +3,16 @@
 //
 // The buffer is cut into chunks between events (the end of the tone, a loop restart,
 // an edge of the pulse gate, at most kChunk samples), so that within a chunk every
-// sample has the same gate and no restart happens. Each chunk then takes three
-// passes:
+// sample has the same gate and no restart happens. A chunk then takes three passes:
 //
 // 1. The phases, serially, with the shared extended-precision recurrence
 //    (synthesis::advancePhase), exactly as the reference steps them.
-// 2. The wave values of all phases from the cheap double evaluations of fastwave.h,
-//    in loops the compiler vectorises. Each value is checked against its error bound:
-//    when the bound cannot decide a rounding (of the final integer, of the square's
-//    sign, or of the triangle's two 32-bit roundings), the value is marked unproven.
+// 2. The wave values of the phases from the cheap double evaluations of fastwave.h,
+//    in blocks that the compiler vectorises. Each value is checked against its error
+//    bound: when the bound cannot decide a rounding (of the final integer, of the
+//    square's sign, or of the triangle's two 32-bit roundings), the value is marked
+//    unproven. Passes 1 and 2 are interleaved block by block, so that the vector
+//    work runs while the phase recurrence waits on its own latency.
 // 3. Unproven samples are computed by the reference's own extended-precision
 //    evaluation (synthesis::waveValue); then the offset, and the bytes are written.
 //

@@ -287,11 +287,9 @@ TEST(FastFill, FallbacksAreRare)
         for (int fill = 0; fill < 4; ++fill)
             FillBuffer(state, bytes.data(), 64536, settingsOf(tone), &counters);
         ASSERT_GT(counters.evaluated, 0) << tone.name;
-        // The quarter-rate triangle puts every other phase next to a zero of the sine,
-        // where the sine rounded to float has too fine a grid for the bound.
-        const double limit = std::string(tone.name) == "Triangle16QuarterRate" ? 0.6
-                             : tone.waveForm == 2                              ? 0.01
-                                                                               : 0.0001;
+        // The triangle has two float roundings to prove, on a finer grid than the
+        // final integer.
+        const double limit = tone.waveForm == 2 ? 0.005 : 0.00001;
         EXPECT_LT(static_cast<double>(counters.fallbacks) / static_cast<double>(counters.evaluated),
                   limit)
             << tone.name;
