@@ -134,7 +134,7 @@ struct TriangleBlock {
 // Passes 1 and 2, interleaved by blocks: while the serial phase recurrence of the next
 // block runs (bound by the latency of its extended-precision steps), the processor
 // evaluates the current block with otherwise idle vector units.
-template <bool Sweep, typename Block>
+template <Sweep Kind, typename Block>
 VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_t n,
                                    const Block& block)
 {
@@ -144,7 +144,7 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
     const float addend = state.SweepAddend;
     auto advance = [&](std::int32_t from, std::int32_t to) {
         for (std::int32_t j = from; j < to; ++j) {
-            advancePhase(phase, increment, Sweep, factor, addend);
+            advancePhaseAs<Kind>(phase, increment, factor, addend);
             chunk.phases[j] = phase;
         }
     };
@@ -156,7 +156,7 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
         block(chunk.phases.data() + b, chunk.candidates.data() + b);
     }
     state.Phase = phase;
-    if (Sweep) // untouched otherwise, as in the reference (down to a NaN's bits)
+    if (Kind != Sweep::None) // untouched otherwise, as in the reference (down to a NaN's bits)
         state.PhaseIncrement = increment;
 }
 
@@ -164,10 +164,20 @@ template <typename Block>
 VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_t n, bool sweep,
                                    const Block& block)
 {
-    if (sweep)
-        stepAndEvaluate<true>(state, chunk, n, block);
-    else
-        stepAndEvaluate<false>(state, chunk, n, block);
+    switch (sweepKind(sweep, state.PhaseIncrement, state.SweepFactor, state.SweepAddend)) {
+    case Sweep::None:
+        stepAndEvaluate<Sweep::None>(state, chunk, n, block);
+        break;
+    case Sweep::Logarithmic:
+        stepAndEvaluate<Sweep::Logarithmic>(state, chunk, n, block);
+        break;
+    case Sweep::Linear:
+        stepAndEvaluate<Sweep::Linear>(state, chunk, n, block);
+        break;
+    case Sweep::Any:
+        stepAndEvaluate<Sweep::Any>(state, chunk, n, block);
+        break;
+    }
 }
 
 // The oscillator alone, for samples whose value does not depend on the phase.

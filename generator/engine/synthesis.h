@@ -8,6 +8,7 @@
 #include "engine.h"
 #include "rounding.h"
 
+#include <cmath>
 #include <cstdint>
 #include <limits>
 
@@ -63,6 +64,44 @@ inline void advancePhase(double& phase, double& increment, bool sweepPageActive,
         increment = roundToDouble(static_cast<long double>(increment) * sweepFactor + sweepAddend);
     if (static_cast<long double>(phase) > kTwoPi)
         phase = roundToDouble(static_cast<long double>(phase) - kTwoPi);
+}
+
+// How the sweep changes the increment at each step. advancePhaseAs<Sweep::Any> is
+// advancePhase itself. The other kinds leave out a term that provably changes
+// nothing, which shortens the serial chain of extended-precision steps:
+// - Logarithmic: the addend is +0 and the increment and the factor are positive.
+//   The product stays positive (or +0, or +infinity), and adding +0 to it is exact.
+// - Linear: the factor is exactly 1 and the increment is not NaN. Multiplying by 1
+//   is exact.
+// The conditions, once true, hold for every later step, so a caller checks them once
+// (sweepKind) before a run of steps.
+enum class Sweep { None, Logarithmic, Linear, Any };
+
+inline Sweep sweepKind(bool sweepPageActive, double increment, float factor, float addend)
+{
+    if (!sweepPageActive)
+        return Sweep::None;
+    if (addend == 0.0f && !std::signbit(addend) && increment > 0 && factor > 0)
+        return Sweep::Logarithmic;
+    if (factor == 1.0f && !std::isnan(increment))
+        return Sweep::Linear;
+    return Sweep::Any;
+}
+
+template <Sweep Kind>
+inline void advancePhaseAs(double& phase, double& increment, float sweepFactor, float sweepAddend)
+{
+    if constexpr (Kind == Sweep::None || Kind == Sweep::Any) {
+        advancePhase(phase, increment, Kind == Sweep::Any, sweepFactor, sweepAddend);
+    } else {
+        phase = roundToDouble(static_cast<long double>(phase) + increment);
+        if constexpr (Kind == Sweep::Logarithmic)
+            increment = roundToDouble(static_cast<long double>(increment) * sweepFactor);
+        else
+            increment = roundToDouble(static_cast<long double>(increment) + sweepAddend);
+        if (static_cast<long double>(phase) > kTwoPi)
+            phase = roundToDouble(static_cast<long double>(phase) - kTwoPi);
+    }
 }
 
 // The wave form's value at `phase` in 16-bit scale, before the gate and the offset:
