@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -131,10 +132,100 @@ struct TriangleBlock {
     }
 };
 
+// ---- the phase recurrence in double arithmetic ----------------------------------
+//
+// The extended-precision step rounds twice: the exact sum (or product) to 64 bits,
+// then to 53. Its x87 form costs a store and a reload per rounding on the serial
+// chain. In double arithmetic the sum rounded once to 53 bits is the same value
+// unless the 64-bit rounding lands exactly on a midpoint between two doubles, which
+// needs the exact rounding error e of the double result s to lie within 2^-64 × |s|
+// of half a unit in the last place (ulp) of s. So a step is proven when |e| is below
+// ulp/2 × (1 - 2^-10) and s is no power of two (where the ulp below s is half the ulp
+// above); e is exact (Knuth's TwoSum for a sum, a fused multiply-add for a product).
+// Any step that is not proven (also infinities, NaNs, subnormal results) is taken by
+// the extended-precision step from the same inputs instead.
+//
+// The wrap: a double compares above the extended 2π exactly when it is above
+// kTwoPiBelow, the largest double below it (no double lies in between). Then
+// phase - 2π is exact in 64 bits (a multiple of 2^-61 below 8), so the reference
+// rounds it only once; here phase - kTwoPiBelow is exact (Sterbenz, for a phase up
+// to twice that) and subtracting the rest, kTwoPiRest (exact in a double), rounds it
+// once in the same way.
+
+constexpr double kTwoPiBelow = static_cast<double>(kTwoPi);
+static_assert(kTwoPiBelow < kTwoPi, "the double nearest 2π lies below the extended 2π");
+constexpr double kTwoPiRest = static_cast<double>(kTwoPi - kTwoPiBelow);
+static_assert(kTwoPiBelow + static_cast<long double>(kTwoPiRest) == kTwoPi, "exact split");
+
+VARNEL_INLINE bool midpointFar(double s, double e)
+{
+    const auto bits = std::bit_cast<std::uint64_t>(s);
+    const double binade = std::bit_cast<double>(bits & 0x7FF0000000000000u);
+    const bool powerOfTwo = (bits & 0x000FFFFFFFFFFFFFu) == 0;
+    return (std::fabs(e) < binade * (0x1p-53 * (1 - 0x1p-10))) & !powerOfTwo & (binade >= 0x1p-900);
+}
+
+// round53(round64(a + b)) into `sum`, or false.
+VARNEL_INLINE bool provenSum(double a, double b, double& sum)
+{
+    const double s = a + b;
+    const double t = s - a;
+    const double e = (a - (s - t)) + (b - t);
+    sum = s;
+    return midpointFar(s, e);
+}
+
+// round53(round64(a × b)) into `product`, or false; needs a fused multiply-add.
+VARNEL_INLINE bool provenProduct(double a, double b, double& product)
+{
+    const double p = a * b;
+    const double e = std::fma(a, b, -p);
+    product = p;
+    return midpointFar(p, e);
+}
+
+// One step of advancePhaseAs<Kind> in double arithmetic where it is proven, else the
+// extended-precision step itself.
+template <Sweep Kind, bool Fma>
+VARNEL_INLINE void advancePhaseProven(double& phase, double& increment, float factor, float addend)
+{
+    if constexpr (Kind == Sweep::Any || (Kind == Sweep::Logarithmic && !Fma)) {
+        advancePhaseAs<Kind>(phase, increment, factor, addend);
+    } else {
+        double nextPhase;
+        bool proven = provenSum(phase, increment, nextPhase);
+        double nextIncrement = increment;
+        if constexpr (Kind == Sweep::Logarithmic)
+            proven &= provenProduct(increment, factor, nextIncrement);
+        else if constexpr (Kind == Sweep::Linear)
+            proven &= provenSum(increment, addend, nextIncrement);
+        if (nextPhase > kTwoPiBelow) {
+            proven &= nextPhase <= 2 * kTwoPiBelow;
+            nextPhase = (nextPhase - kTwoPiBelow) - kTwoPiRest;
+        }
+        if (proven) [[likely]] {
+            phase = nextPhase;
+            increment = nextIncrement;
+        } else {
+            advancePhaseAs<Kind>(phase, increment, factor, addend);
+        }
+    }
+}
+
+template <Sweep Kind, bool Fma>
+VARNEL_INLINE void advancePhases(double& phase, double& increment, float factor, float addend,
+                                 double* phases, std::int32_t n)
+{
+    for (std::int32_t j = 0; j < n; ++j) {
+        advancePhaseProven<Kind, Fma>(phase, increment, factor, addend);
+        phases[j] = phase;
+    }
+}
+
 // Passes 1 and 2, interleaved by blocks: while the serial phase recurrence of the next
 // block runs (bound by the latency of its extended-precision steps), the processor
 // evaluates the current block with otherwise idle vector units.
-template <Sweep Kind, typename Block>
+template <Sweep Kind, bool Fma, typename Block>
 VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_t n,
                                    const Block& block)
 {
@@ -142,17 +233,13 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
     double increment = state.PhaseIncrement;
     const float factor = state.SweepFactor;
     const float addend = state.SweepAddend;
-    auto advance = [&](std::int32_t from, std::int32_t to) {
-        for (std::int32_t j = from; j < to; ++j) {
-            advancePhaseAs<Kind>(phase, increment, factor, addend);
-            chunk.phases[j] = phase;
-        }
-    };
-    advance(0, std::min(kBlock, n));
+    advancePhases<Kind, Fma>(phase, increment, factor, addend, chunk.phases.data(),
+                             std::min(kBlock, n));
     for (std::int32_t b = 0; b < n; b += kBlock) {
         const std::int32_t next = b + kBlock;
         if (next < n)
-            advance(next, std::min(next + kBlock, n));
+            advancePhases<Kind, Fma>(phase, increment, factor, addend, chunk.phases.data() + next,
+                                     std::min(kBlock, n - next));
         block(chunk.phases.data() + b, chunk.candidates.data() + b);
     }
     state.Phase = phase;
@@ -160,22 +247,22 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
         state.PhaseIncrement = increment;
 }
 
-template <typename Block>
+template <bool Fma, typename Block>
 VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_t n, bool sweep,
                                    const Block& block)
 {
     switch (sweepKind(sweep, state.PhaseIncrement, state.SweepFactor, state.SweepAddend)) {
     case Sweep::None:
-        stepAndEvaluate<Sweep::None>(state, chunk, n, block);
+        stepAndEvaluate<Sweep::None, Fma>(state, chunk, n, block);
         break;
     case Sweep::Logarithmic:
-        stepAndEvaluate<Sweep::Logarithmic>(state, chunk, n, block);
+        stepAndEvaluate<Sweep::Logarithmic, Fma>(state, chunk, n, block);
         break;
     case Sweep::Linear:
-        stepAndEvaluate<Sweep::Linear>(state, chunk, n, block);
+        stepAndEvaluate<Sweep::Linear, Fma>(state, chunk, n, block);
         break;
     case Sweep::Any:
-        stepAndEvaluate<Sweep::Any>(state, chunk, n, block);
+        stepAndEvaluate<Sweep::Any, Fma>(state, chunk, n, block);
         break;
     }
 }
@@ -195,6 +282,7 @@ void step(EngineState& state, std::int32_t n, bool sweep)
 }
 
 // Passes 1 and 2 for `n` samples of a wave form, advancing the oscillator.
+template <bool Fma>
 VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n,
                               std::int32_t waveForm, bool sweep)
 {
@@ -203,35 +291,36 @@ VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n,
     const double scale = 32767.0 * static_cast<double>(levelFactor);
     switch (waveForm) {
     case 0:
-        stepAndEvaluate(state, chunk, n, sweep,
-                        SineBlock{scale, std::fabs(scale) * fastwave::kAbsoluteBound});
+        stepAndEvaluate<Fma>(state, chunk, n, sweep,
+                             SineBlock{scale, std::fabs(scale) * fastwave::kAbsoluteBound});
         break;
     case 1: {
         const long double wideScale = 32767.0L * levelFactor;
-        stepAndEvaluate(state, chunk, n, sweep,
-                        SquareBlock{static_cast<double>(roundToInt32(wideScale)),
-                                    static_cast<double>(roundToInt32(-wideScale))});
+        stepAndEvaluate<Fma>(state, chunk, n, sweep,
+                             SquareBlock{static_cast<double>(roundToInt32(wideScale)),
+                                         static_cast<double>(roundToInt32(-wideScale))});
         break;
     }
     default:
-        stepAndEvaluate(state, chunk, n, sweep, TriangleBlock{scale});
+        stepAndEvaluate<Fma>(state, chunk, n, sweep, TriangleBlock{scale});
         break;
     }
 }
 
 // The same code for two instruction sets; AVX2 with FMA evaluates four doubles at a
-// time instead of two, and is chosen where the processor has it.
+// time instead of two and has the fused multiply-add for the logarithmic sweep, and
+// is chosen where the processor has it.
 void candidatesBaseline(EngineState& state, Chunk& chunk, std::int32_t n, std::int32_t waveForm,
                         bool sweep)
 {
-    candidates(state, chunk, n, waveForm, sweep);
+    candidates<false>(state, chunk, n, waveForm, sweep);
 }
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2,fma")]] void candidatesAvx2(EngineState& state, Chunk& chunk, std::int32_t n,
                                                 std::int32_t waveForm, bool sweep)
 {
-    candidates(state, chunk, n, waveForm, sweep);
+    candidates<true>(state, chunk, n, waveForm, sweep);
 }
 
 using CandidatesFunction = void (*)(EngineState&, Chunk&, std::int32_t, std::int32_t, bool);
