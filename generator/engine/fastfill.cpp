@@ -29,6 +29,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 
 using namespace synthesis;
@@ -325,10 +326,13 @@ void candidatesBaseline(EngineState& state, Chunk& chunk, std::int32_t n, std::i
 
 using CandidatesFunction = void (*)(EngineState&, Chunk&, std::int32_t, std::int32_t, bool);
 
+// VARNEL_FAST_FILL_BASELINE in the environment keeps the baseline code even where
+// AVX2 is present, so that the tests can run both on one machine.
 CandidatesFunction chooseCandidates()
 {
     __builtin_cpu_init();
-    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"))
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+        std::getenv("VARNEL_FAST_FILL_BASELINE") == nullptr)
         return candidatesAvx2;
     return candidatesBaseline;
 }
