@@ -3,7 +3,8 @@
 // 8-bit pulsed tone, each with the fast fill the program uses and with the
 // extended-precision reference. Each iteration fills one buffer of 4096 samples with
 // Loop on, so the tone never ends. The fast fill also reports the share of samples
-// it had to compute in extended precision (fallbacks).
+// whose wave value it had to compute in extended precision (fallbacks) and the share
+// of oscillator steps it took in extended precision (extended_steps).
 
 #include "engine.h"
 #include "parameters.h"
@@ -35,9 +36,11 @@ void fill(benchmark::State& run, SignalTexts texts, std::int32_t waveForm,
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(run.iterations() * kSamples);
-    if (!reference && counters.evaluated > 0)
-        run.counters["fallbacks"] =
-            static_cast<double>(counters.fallbacks) / static_cast<double>(counters.evaluated);
+    if (!reference && counters.evaluated > 0) {
+        const auto evaluated = static_cast<double>(counters.evaluated);
+        run.counters["fallbacks"] = static_cast<double>(counters.fallbacks) / evaluated;
+        run.counters["extended_steps"] = static_cast<double>(counters.extendedSteps) / evaluated;
+    }
 }
 
 SignalTexts constantTone(const char* bandwidth = "22050")

@@ -5,8 +5,9 @@
 // an edge of the pulse gate, at most kChunk samples), so that within a chunk every
 // sample has the same gate and no restart happens. A chunk then takes three passes:
 //
-// 1. The phases, serially, with the shared extended-precision recurrence
-//    (synthesis::advancePhase), exactly as the reference steps them.
+// 1. The phases, serially. Each step is the reference's extended-precision step
+//    (synthesis::advancePhase): computed in double arithmetic where that is proven
+//    to give the same bits, and by the extended-precision step itself otherwise.
 // 2. The wave values of the phases from the cheap double evaluations of fastwave.h,
 //    in blocks that the compiler vectorises. Each value is checked against its error
 //    bound: when the bound cannot decide a rounding (of the final integer, of the
@@ -53,6 +54,7 @@ struct Chunk {
     std::array<double, kChunk + kBlock> phases{};
     std::array<double, kChunk + kBlock> candidates{};
     std::array<std::int32_t, kChunk> values{};
+    std::int64_t extendedSteps = 0; // oscillator steps taken in extended precision
 };
 
 // Pass 2 for the sine: Round(sin x × scale). The value is proven when it lies further
@@ -188,10 +190,12 @@ VARNEL_INLINE bool provenProduct(double a, double b, double& product)
 // One step of advancePhaseAs<Kind> in double arithmetic where it is proven, else the
 // extended-precision step itself.
 template <Sweep Kind, bool Fma>
-VARNEL_INLINE void advancePhaseProven(double& phase, double& increment, float factor, float addend)
+VARNEL_INLINE void advancePhaseProven(double& phase, double& increment, float factor, float addend,
+                                      std::int64_t& extendedSteps)
 {
     if constexpr (Kind == Sweep::Any || (Kind == Sweep::Logarithmic && !Fma)) {
         advancePhaseAs<Kind>(phase, increment, factor, addend);
+        ++extendedSteps;
     } else {
         double nextPhase;
         bool proven = provenSum(phase, increment, nextPhase);
@@ -209,16 +213,17 @@ VARNEL_INLINE void advancePhaseProven(double& phase, double& increment, float fa
             increment = nextIncrement;
         } else {
             advancePhaseAs<Kind>(phase, increment, factor, addend);
+            ++extendedSteps;
         }
     }
 }
 
 template <Sweep Kind, bool Fma>
 VARNEL_INLINE void advancePhases(double& phase, double& increment, float factor, float addend,
-                                 double* phases, std::int32_t n)
+                                 double* phases, std::int32_t n, std::int64_t& extendedSteps)
 {
     for (std::int32_t j = 0; j < n; ++j) {
-        advancePhaseProven<Kind, Fma>(phase, increment, factor, addend);
+        advancePhaseProven<Kind, Fma>(phase, increment, factor, addend, extendedSteps);
         phases[j] = phase;
     }
 }
@@ -235,12 +240,12 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
     const float factor = state.SweepFactor;
     const float addend = state.SweepAddend;
     advancePhases<Kind, Fma>(phase, increment, factor, addend, chunk.phases.data(),
-                             std::min(kBlock, n));
+                             std::min(kBlock, n), chunk.extendedSteps);
     for (std::int32_t b = 0; b < n; b += kBlock) {
         const std::int32_t next = b + kBlock;
         if (next < n)
             advancePhases<Kind, Fma>(phase, increment, factor, addend, chunk.phases.data() + next,
-                                     std::min(kBlock, n - next));
+                                     std::min(kBlock, n - next), chunk.extendedSteps);
         block(chunk.phases.data() + b, chunk.candidates.data() + b);
     }
     state.Phase = phase;
@@ -492,6 +497,7 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
     if (counters) {
         counters->evaluated += evaluated;
         counters->fallbacks += fallbacks;
+        counters->extendedSteps += chunk.extendedSteps;
     }
     return !(state.SampleCounter >= state.SamplesPerTone && !loop);
 }

@@ -1,9 +1,9 @@
 #pragma once
 // The steps of one sample that the straightforward fill (engine.cpp) and the fast fill
 // (fastfill.cpp) share: the oscillator's phase recurrence, the counter, the loop
-// restart, the pulse period and the extended-precision wave value. Both fills run
-// exactly this code for these steps, so they cannot drift apart; they differ only in
-// how they evaluate the wave form.
+// restart, the pulse period and the extended-precision wave value. The fast fill
+// takes these where it cannot prove that its cheaper double arithmetic gives the same
+// bits, so both rest on one definition.
 
 #include "engine.h"
 #include "rounding.h"

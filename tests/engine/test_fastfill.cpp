@@ -262,6 +262,28 @@ INSTANTIATE_TEST_SUITE_P(
         BoundaryCase{"TriangleOnATie", 2, static_cast<double>(static_cast<float>(kPi / 4))}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
+// 1 + (2^-53 + 2^-105) rounds to 1 + 2^-52 in one step, but to the midpoint 1 + 2^-53
+// in 64 bits and from there to the even 1 in 53: the double step cannot prove this
+// one and the extended-precision step must take it.
+TEST(FastFill, PhaseStepRoundedTwiceAsInExtendedPrecision)
+{
+    EngineState state = plainTone();
+    state.Phase = 1.0;
+    state.PhaseIncrement = 0x1.0000000000001p-53;
+    EngineState reference = state;
+    const FillSettings settings{true, 0, false, 16};
+    FillCounters counters;
+    std::uint8_t fast[2];
+    std::uint8_t expected[2];
+    FillBuffer(state, fast, 2, settings, &counters);
+    FillBufferReference(reference, expected, 2, settings);
+    EXPECT_EQ(state.Phase, 1.0);
+    EXPECT_EQ(counters.extendedSteps, 1);
+    EXPECT_TRUE(sameState(state, reference));
+    EXPECT_EQ(fast[0], expected[0]);
+    EXPECT_EQ(fast[1], expected[1]);
+}
+
 TEST(FastFill, TriangleTieGoesToEven)
 {
     EngineState state = plainTone();
