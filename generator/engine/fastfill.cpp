@@ -142,9 +142,11 @@ struct TriangleBlock {
 // chain. In double arithmetic the sum rounded once to 53 bits is the same value
 // unless the 64-bit rounding lands exactly on a midpoint between two doubles, which
 // needs the exact rounding error e of the double result s to lie within 2^-64 × |s|
-// of half a unit in the last place (ulp) of s. So a step is proven when |e| is below
-// ulp/2 × (1 - 2^-10) and s is no power of two (where the ulp below s is half the ulp
-// above); e is exact (Knuth's TwoSum for a sum, a fused multiply-add for a product).
+// of half a unit in the last place (ulp) of s without being exactly half an ulp (an
+// exact midpoint has 54 bits, the 64-bit rounding keeps it, and both round it to even
+// alike). So a step is proven when |e| is below ulp/2 × (1 - 2^-10) or exactly ulp/2,
+// and s is no power of two (where the ulp below s is half the ulp above); e is exact
+// (Knuth's TwoSum for a sum, a fused multiply-add for a product).
 // Any step that is not proven (also infinities, NaNs, subnormal results) is taken by
 // the extended-precision step from the same inputs instead.
 //
@@ -165,7 +167,10 @@ VARNEL_INLINE bool midpointFar(double s, double e)
     const auto bits = std::bit_cast<std::uint64_t>(s);
     const double binade = std::bit_cast<double>(bits & 0x7FF0000000000000u);
     const bool powerOfTwo = (bits & 0x000FFFFFFFFFFFFFu) == 0;
-    return (std::fabs(e) < binade * (0x1p-53 * (1 - 0x1p-10))) & !powerOfTwo & (binade >= 0x1p-900);
+    const double halfUlp = binade * 0x1p-53;
+    const double error = std::fabs(e);
+    return ((error < halfUlp * (1 - 0x1p-10)) | (error == halfUlp)) & !powerOfTwo &
+           (binade >= 0x1p-900);
 }
 
 // round53(round64(a + b)) into `sum`, or false.
