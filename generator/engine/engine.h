@@ -72,8 +72,8 @@ std::int32_t NextSample(EngineState& state, std::int32_t waveForm, bool sweepPag
 // What the fast fill did, for tests and measurements: how many wave values it
 // computed, how many of those it had to compute in extended precision because the
 // cheap value lay too close to a rounding boundary to decide the sample, and how many
-// of their oscillator steps it took in extended precision because the double step
-// could not be proven the same (or has no double form for that sweep).
+// oscillator steps it took in extended precision because the double step could not be
+// proven the same (or has no double form for that sweep).
 struct FillCounters {
     std::int64_t evaluated = 0;
     std::int64_t fallbacks = 0;

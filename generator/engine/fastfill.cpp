@@ -278,18 +278,38 @@ VARNEL_INLINE void stepAndEvaluate(EngineState& state, Chunk& chunk, std::int32_
     }
 }
 
-// The oscillator alone, for samples whose value does not depend on the phase.
-void step(EngineState& state, std::int32_t n, bool sweep)
+// The oscillator alone, for samples whose value does not depend on the phase (a
+// closed gate in the 16-bit path, or no wave form), with the baseline instructions.
+template <Sweep Kind>
+void step(EngineState& state, std::int32_t n, Chunk& chunk)
 {
     double phase = state.Phase;
     double increment = state.PhaseIncrement;
     const float factor = state.SweepFactor;
     const float addend = state.SweepAddend;
     for (std::int32_t j = 0; j < n; ++j)
-        advancePhase(phase, increment, sweep, factor, addend);
+        advancePhaseProven<Kind, false>(phase, increment, factor, addend, chunk.extendedSteps);
     state.Phase = phase;
-    if (sweep)
+    if (Kind != Sweep::None)
         state.PhaseIncrement = increment;
+}
+
+void step(EngineState& state, std::int32_t n, bool sweep, Chunk& chunk)
+{
+    switch (sweepKind(sweep, state.PhaseIncrement, state.SweepFactor, state.SweepAddend)) {
+    case Sweep::None:
+        step<Sweep::None>(state, n, chunk);
+        break;
+    case Sweep::Logarithmic:
+        step<Sweep::Logarithmic>(state, n, chunk);
+        break;
+    case Sweep::Linear:
+        step<Sweep::Linear>(state, n, chunk);
+        break;
+    case Sweep::Any:
+        step<Sweep::Any>(state, n, chunk);
+        break;
+    }
 }
 
 // Passes 1 and 2 for `n` samples of a wave form, advancing the oscillator.
@@ -483,7 +503,7 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                 fallbacks += computeWave(state, chunk, count, waveForm, settings.SweepPageActive);
                 evaluated += count;
             } else {
-                step(state, count, settings.SweepPageActive);
+                step(state, count, settings.SweepPageActive, chunk);
                 std::fill(chunk.values.begin(), chunk.values.begin() + count, 0);
             }
             if (state.OffsetEnabled) {
