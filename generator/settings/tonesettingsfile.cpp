@@ -76,6 +76,19 @@ std::optional<bool> nonZeroNumber(std::string_view text)
     return nonZero;
 }
 
+// The boolean of a Loop or Logarithmic line.
+bool toneSettingsBoolean(std::string_view text)
+{
+    if (equalsIgnoringCase(text, "True"))
+        return true;
+    if (equalsIgnoringCase(text, "False"))
+        return false;
+    if (const std::optional<bool> number = nonZeroNumber(text))
+        return *number;
+    // The text type and the boolean type as the platform's conversion names them.
+    throw ConversionError("Could not convert variant of type (String) into type (Boolean)");
+}
+
 std::int32_t readWaveForm(TextLineReader& reader)
 {
     const std::string word = reader.readWord(kNumberWordLength);
@@ -92,18 +105,6 @@ std::int32_t readWaveForm(TextLineReader& reader)
 }
 
 } // namespace
-
-bool toneSettingsBoolean(std::string_view text)
-{
-    if (equalsIgnoringCase(text, "True"))
-        return true;
-    if (equalsIgnoringCase(text, "False"))
-        return false;
-    if (const std::optional<bool> number = nonZeroNumber(text))
-        return *number;
-    // The text type and the boolean type as the platform's conversion names them.
-    throw ConversionError("Could not convert variant of type (String) into type (Boolean)");
-}
 
 std::string encodeToneSettings(const MemoryPresetTable& presets)
 {

@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
-#include <string_view>
 
 class TextLineReader;
 
@@ -50,6 +49,3 @@ void readToneSettings(TextLineReader& reader, MemoryPresetTable& presets);
 // Opens `path` and reads it with readToneSettings. Throws FileError when it cannot be
 // opened or read; nothing has changed then.
 void readToneSettingsFile(const std::filesystem::path& path, MemoryPresetTable& presets);
-
-// The boolean of a Loop or Logarithmic line, as described for readToneSettings.
-bool toneSettingsBoolean(std::string_view text);
