@@ -1,6 +1,7 @@
 // Program entry of the generator: the fading start splash, the creation of the
 // windows while it shows, then the main window's message loop.
 
+#include "filedialogs.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "pictures.h"
@@ -26,7 +27,8 @@ int main(int argc, char* argv[])
     // Created hidden while the splash stays on screen; message boxes raised meanwhile
     // appear over it.
     TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
-                                std::make_unique<QtMessageBoxes>()});
+                                std::make_unique<QtMessageBoxes>(),
+                                std::make_unique<QtFileDialogs>(), app.arguments().value(1)});
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();
