@@ -161,7 +161,8 @@ void TfrmGenerator::beginRename(int slot)
 void TfrmGenerator::finishRename(int slot)
 {
     QLineEdit* edit = renameEdit(slot);
-    // Hiding the edit takes the focus from it, which comes back here: once is enough.
+    // Disabling the focused edit takes the focus from it, which leaves it again and
+    // comes back here: once is enough.
     if (!edit->isEnabled())
         return;
     memoryButton(slot)->setText(edit->text());
@@ -179,96 +180,135 @@ void TfrmGenerator::finishRenameOnEnter(int slot, int key)
 
 void TfrmGenerator::runRenameEditExit(int slot)
 {
-    static constexpr void (TfrmGenerator::*kExit[])() = {
-        &TfrmGenerator::Mem1EditExit, &TfrmGenerator::Mem2EditExit, &TfrmGenerator::Mem3EditExit,
-        &TfrmGenerator::Mem4EditExit};
-    (this->*kExit[slot])();
+    switch (slot) {
+    case 0:
+        Mem1EditExit();
+        break;
+    case 1:
+        Mem2EditExit();
+        break;
+    case 2:
+        Mem3EditExit();
+        break;
+    default:
+        Mem4EditExit();
+        break;
+    }
 }
 
 void TfrmGenerator::runRenameEditKeyDown(int slot, int key)
 {
-    static constexpr void (TfrmGenerator::*kKeyDown[])(int) = {
-        &TfrmGenerator::Mem1EditKeyDown, &TfrmGenerator::Mem2EditKeyDown,
-        &TfrmGenerator::Mem3EditKeyDown, &TfrmGenerator::Mem4EditKeyDown};
-    (this->*kKeyDown[slot])(key);
+    switch (slot) {
+    case 0:
+        Mem1EditKeyDown(key);
+        break;
+    case 1:
+        Mem2EditKeyDown(key);
+        break;
+    case 2:
+        Mem3EditKeyDown(key);
+        break;
+    default:
+        Mem4EditKeyDown(key);
+        break;
+    }
 }
 
 void TfrmGenerator::Mem1Click()
 {
     recallPreset(0);
 }
+
 void TfrmGenerator::Mem2Click()
 {
     recallPreset(1);
 }
+
 void TfrmGenerator::Memory3Click()
 {
     recallPreset(2);
 }
+
 void TfrmGenerator::Memory4Click()
 {
     recallPreset(3);
 }
+
 void TfrmGenerator::StoreClick()
 {
     storePreset(0);
 }
+
 void TfrmGenerator::Store2Click()
 {
     storePreset(1);
 }
+
 void TfrmGenerator::Store3Click()
 {
     storePreset(2);
 }
+
 void TfrmGenerator::Store4Click()
 {
     storePreset(3);
 }
+
 void TfrmGenerator::RenameClick()
 {
     beginRename(0);
 }
+
 void TfrmGenerator::Rename1Click()
 {
     beginRename(1);
 }
+
 void TfrmGenerator::Rename2Click()
 {
     beginRename(2);
 }
+
 void TfrmGenerator::Rename3Click()
 {
     beginRename(3);
 }
+
 void TfrmGenerator::Mem1EditExit()
 {
     finishRename(0);
 }
+
 void TfrmGenerator::Mem2EditExit()
 {
     finishRename(1);
 }
+
 void TfrmGenerator::Mem3EditExit()
 {
     finishRename(2);
 }
+
 void TfrmGenerator::Mem4EditExit()
 {
     finishRename(3);
 }
+
 void TfrmGenerator::Mem1EditKeyDown(int Key)
 {
     finishRenameOnEnter(0, Key);
 }
+
 void TfrmGenerator::Mem2EditKeyDown(int Key)
 {
     finishRenameOnEnter(1, Key);
 }
+
 void TfrmGenerator::Mem3EditKeyDown(int Key)
 {
     finishRenameOnEnter(2, Key);
 }
+
 void TfrmGenerator::Mem4EditKeyDown(int Key)
 {
     finishRenameOnEnter(3, Key);
