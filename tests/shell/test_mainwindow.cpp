@@ -461,6 +461,59 @@ private slots:
         QCOMPARE(positions.size(), 1);
     }
 
+    // A program write runs a control's change or click handler, never its leave
+    // handler, and a selection in code runs nothing; the user's choice in a list does.
+    void controlWritesRunTheirHandlers()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        w.fEditExit();
+        const auto applied = [&](double hertz) {
+            return w.engine().InitialFreqRatio == ratio(hertz, w.engine().SampleRate);
+        };
+        QVERIFY(applied(1000));
+
+        w.fEdit->setText(QStringLiteral("440"));
+        QVERIFY(applied(1000));
+        w.chkLoop->setChecked(false);
+        QVERIFY(applied(440));
+
+        w.fEdit->setText(QStringLiteral("880"));
+        w.WaveForm->setCurrentIndex(2);
+        QVERIFY(applied(440));
+        emit w.WaveForm->activated(2);
+        QVERIFY(applied(880));
+
+        w.fEdit->setText(QStringLiteral("660"));
+        w.chkPositiveOffset->setChecked(true);
+        QVERIFY(applied(660) && w.engine().OffsetEnabled);
+
+        w.fEdit->setText(QStringLiteral("550"));
+        w.FSList->setCurrentIndex(4);
+        QCOMPARE(w.engine().SampleRate, 22050);
+        emit w.FSList->activated(4);
+        QCOMPARE(w.engine().SampleRate, 96000);
+        QVERIFY(applied(550));
+
+        w.fEdit->setText(QStringLiteral("330"));
+        emit w.WaveDevice->activated(0);
+        QVERIFY(applied(330));
+
+        // A click on the pulse group's own area.
+        w.fEdit->setText(QStringLiteral("220"));
+        w.show();
+        QTest::mouseClick(w.GroupBox3, Qt::LeftButton, {}, QPoint(100, 115));
+        QVERIFY(applied(220));
+
+        // A page switch that takes the focus from a field runs the field's leave handler.
+        QVERIFY(f.activate());
+        w.fEdit->setFocus(Qt::TabFocusReason);
+        w.fEdit->setText(QStringLiteral("110"));
+        w.SignalType->setCurrentWidget(w.Sweep);
+        QVERIFY(!w.fEdit->hasFocus());
+        QVERIFY(applied(110) || applied(100));
+    }
+
     void signalTypeChangingEnablesSweepFields()
     {
         WindowFixture f;
