@@ -264,8 +264,9 @@ private:
     // Run the leave and key-down handlers of the slot's rename edit.
     void runRenameEditExit(int slot);
     void runRenameEditKeyDown(int slot, int key);
-    // Runs a handler for a user event; a conversion error that reaches this boundary is
-    // shown in the standard error box and the program goes on.
+    // Runs a handler for a user event; an error that reaches this boundary (a
+    // conversion, a tone settings file, the file system) is shown in the standard error
+    // box and the program goes on.
     void guarded(const std::function<void()>& handler);
     void setOutputSettingsEnabled(bool enabled);
     void setPulseFieldsEnabled(bool enabled);
