@@ -133,6 +133,19 @@ std::string TextLineReader::readLine()
     return windows1252ToUtf8(bytes);
 }
 
+std::string TextLineReader::readWord(std::size_t maxLength)
+{
+    int byte = peekByte();
+    for (; byte >= 0 && byte <= ' '; byte = peekByte())
+        skipByte();
+    std::string bytes;
+    for (; byte > ' ' && bytes.size() < maxLength; byte = peekByte()) {
+        bytes += static_cast<char>(byte);
+        skipByte();
+    }
+    return windows1252ToUtf8(bytes);
+}
+
 bool TextLineReader::atEnd()
 {
     return peekByte() < 0;

@@ -45,6 +45,12 @@ public:
     // The next line without its line end, as UTF-8; an empty line once the end is
     // reached. Throws FileError when the file cannot be read.
     std::string readLine();
+    // The next word as the platform's text files read a number: every byte of code 0x20
+    // or below (blanks, control characters, line ends) is skipped, then the bytes up to
+    // the next such byte are taken, at most `maxLength` of them, and returned as UTF-8.
+    // The byte that ends the word stays unread, so a readLine() that follows reads the
+    // rest of the word's line. Empty once the end is reached.
+    std::string readWord(std::size_t maxLength);
     // True when nothing is left to read (the end of the data, or a Ctrl-Z).
     bool atEnd();
     // Starts again at the first byte.

@@ -1,6 +1,7 @@
 #pragma once
 // The four memory presets: each a complete set of signal parameters as the main window
-// shows them, kept as the controls' texts and check marks rather than as numbers.
+// shows them, kept as the controls' texts and check marks rather than as numbers, so
+// that recalling a preset puts back exactly what the user had typed.
 
 #include <array>
 #include <cstdint>
@@ -20,6 +21,14 @@ struct MemoryRecord {
     std::string DutyCycle;
     bool Logarithmic = false;
     bool PositiveOffset = false;
+
+    bool operator==(const MemoryRecord&) const = default;
 };
 
+// Slots 1 to 4 are elements 0 to 3.
 using MemoryPresetTable = std::array<MemoryRecord, 4>;
+
+// The wave form list item that recalling `preset` selects. A tone settings file may hold
+// any number here; one that names no item recalls as Sine, so that a recalled preset
+// always sounds and the list always shows what plays.
+int recalledWaveFormItem(const MemoryRecord& preset);

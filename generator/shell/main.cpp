@@ -4,6 +4,7 @@
 
 #include "commandline.h"
 #include "consolemessageboxes.h"
+#include "filedialogs.h"
 #include "mainwindow.h"
 #include "pictures.h"
 #include "scriptdialog.h"
@@ -34,15 +35,15 @@ int main(int argc, char* argv[])
     // appear over it. Without a display they print on stderr.
     std::unique_ptr<MessageBoxes> messagesOwner = makeMessageBoxes();
     MessageBoxes& messages = *messagesOwner;
-    TfrmGenerator frmGenerator(
-        {makePortAudioBackend(), std::make_unique<QSettingsStore>(), std::move(messagesOwner)});
+    const QString firstParameter = app.arguments().value(1);
+    TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
+                                std::move(messagesOwner), std::make_unique<QtFileDialogs>(),
+                                firstParameter});
     TfrmScript frmScript(frmGenerator);
     TfrmGenerator::Companions companions;
     companions.hideScriptDialog = [&frmScript] { frmScript.hide(); };
     frmGenerator.setCompanions(companions);
     ScriptRunner runner(frmGenerator, frmScript, messages);
-
-    const QString firstParameter = app.arguments().value(1);
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();

@@ -2,6 +2,7 @@
 
 #include "aboutbox.h"
 #include "conversion.h"
+#include "filedialogs.h"
 #include "helpviewer.h"
 #include "ledshape.h"
 #include "messageboxes.h"
@@ -113,7 +114,10 @@ QAction* action(QMenu* menu, const char* name, const QString& caption,
 TfrmGenerator::TfrmGenerator(Dependencies dependencies)
     : m_audioOut(std::make_unique<TAudioOut>(std::move(dependencies.audioBackend))),
       m_settings(std::move(dependencies.settings)), m_messages(std::move(dependencies.messages)),
-      m_helpViewer(std::make_unique<HelpViewer>())
+      m_dialogs(dependencies.dialogs ? std::move(dependencies.dialogs)
+                                     : std::make_unique<QtFileDialogs>()),
+      m_helpViewer(std::make_unique<HelpViewer>()),
+      m_firstParameter(std::move(dependencies.firstParameter))
 {
     setObjectName(QStringLiteral("frmGenerator"));
     setWindowTitle(kProductName);
@@ -365,24 +369,27 @@ void TfrmGenerator::createMenus()
     const struct {
         QMenu** menu;
         const char* name;
-        const char* store;
-        const char* rename;
+        QAction** store;
+        const char* storeName;
+        QAction** rename;
+        const char* renameName;
         QPushButton* button;
-    } popups[] = {{&PopupMenu1, "PopupMenu1", "Store", "Rename", Mem1},
-                  {&PopupMenu2, "PopupMenu2", "Store2", "Rename1", Mem2},
-                  {&PopupMenu3, "PopupMenu3", "Store3", "Rename2", Memory3},
-                  {&PopupMenu4, "PopupMenu4", "Store4", "Rename3", Memory4}};
+    } popups[] = {{&PopupMenu1, "PopupMenu1", &Store, "Store", &Rename, "Rename", Mem1},
+                  {&PopupMenu2, "PopupMenu2", &Store2, "Store2", &Rename1, "Rename1", Mem2},
+                  {&PopupMenu3, "PopupMenu3", &Store3, "Store3", &Rename2, "Rename2", Memory3},
+                  {&PopupMenu4, "PopupMenu4", &Store4, "Store4", &Rename3, "Rename3", Memory4}};
     for (const auto& popup : popups) {
         *popup.menu = new QMenu(this);
         (*popup.menu)->setObjectName(QString::fromLatin1(popup.name));
-        action(*popup.menu, popup.store, tr("Store"));
-        action(*popup.menu, popup.rename, tr("Rename"));
+        *popup.store = action(*popup.menu, popup.storeName, tr("Store"));
+        *popup.rename = action(*popup.menu, popup.renameName, tr("Rename"));
         QMenu* menu = *popup.menu;
         QPushButton* button = popup.button;
         connect(button, &QWidget::customContextMenuRequested, menu,
                 [menu, button](const QPoint& at) { menu->popup(button->mapToGlobal(at)); });
     }
-    PopupMenu1->actions().constFirst()->setToolTip(tr("Store settings in this memory position"));
+    Store->setToolTip(tr("Store settings in this memory position"));
+    PopupMenu1->setToolTipsVisible(true);
 
     // F1 inside an open menu: topic 4 on Run Tone Script, topic 3 on About, topic 5
     // elsewhere in the File menu, topic 1 elsewhere.
@@ -426,6 +433,7 @@ void TfrmGenerator::connectHandlers()
             on(&TfrmGenerator::SignalTypeChanging));
 
     connect(OnButton, &QPushButton::clicked, this, on(&TfrmGenerator::OnButtonClick));
+    connectPresetHandlers();
     connect(OnOff1, &QAction::triggered, this, on(&TfrmGenerator::OnButtonClick));
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
@@ -447,7 +455,8 @@ void TfrmGenerator::guarded(const std::function<void()>& handler)
 {
     try {
         handler();
-    } catch (const ConversionError& error) {
+    } catch (const std::exception& error) {
+        // Conversion, format and file errors alike end the handler and are shown.
         m_messages->error(QString::fromStdString(error.what()));
     }
 }
@@ -469,7 +478,9 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
             reason == Qt::MenuBarFocusReason)
             break;
-        if (watched == Amplitude)
+        if (const int slot = renameSlotOf(watched); slot >= 0)
+            guarded([this, slot] { runRenameEditExit(slot); });
+        else if (watched == Amplitude)
             guarded([this] { AmplitudeExit(); });
         else if (qobject_cast<QLineEdit*>(watched))
             guarded([this] { fEditExit(); });
@@ -491,9 +502,17 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
             m_helpViewer->showTopic(topic);
             return true;
         }
-        // The ON/OFF button is the window's default button: Enter in a field or list
-        // presses it.
-        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QMenu*>(watched)) {
+        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
+        if (const int slot = renameSlotOf(watched); slot >= 0) {
+            guarded([this, slot, key] { runRenameEditKeyDown(slot, key); });
+            // Enter ends the rename there and presses nothing.
+            if (enter)
+                return true;
+            break;
+        }
+        // The ON/OFF button is the window's default button (except while a preset is
+        // renamed): Enter in a field or list presses it.
+        if (enter && OnButton->isDefault() && !qobject_cast<QMenu*>(watched)) {
             guarded([this] { OnButtonClick(); });
             return true;
         }
@@ -542,6 +561,8 @@ void TfrmGenerator::FormCreate()
     LoadRegistrySettings();
     cboSoundQualityChange();
     m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    // 14
+    loadToneSettingsParameter();
     OnButton->setFocus();
 }
 

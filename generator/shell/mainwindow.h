@@ -19,6 +19,7 @@
 #include <memory>
 
 class AudioBackend;
+class FileDialogs;
 class HelpViewer;
 class LedShape;
 class MessageBoxes;
@@ -47,6 +48,10 @@ public:
         std::unique_ptr<AudioBackend> audioBackend;
         std::unique_ptr<SettingsStore> settings;
         std::unique_ptr<MessageBoxes> messages;
+        // The file dialogs of the tone settings commands; the real ones when empty.
+        std::unique_ptr<FileDialogs> dialogs;
+        // The first command-line parameter, empty when there is none.
+        QString firstParameter;
     };
 
     // Hooks into the companion windows (script dialog, flash, frequency slider). Each
@@ -104,6 +109,35 @@ public:
 
     void LoadRegistrySettings();
     void SaveRegistrySettings();
+
+    // Memory presets: recall, store, rename (one set per slot).
+    void Mem1Click();
+    void Mem2Click();
+    void Memory3Click();
+    void Memory4Click();
+    void StoreClick();
+    void Store2Click();
+    void Store3Click();
+    void Store4Click();
+    void RenameClick();
+    void Rename1Click();
+    void Rename2Click();
+    void Rename3Click();
+    void Mem1EditExit();
+    void Mem2EditExit();
+    void Mem3EditExit();
+    void Mem4EditExit();
+    // `Key`: the Qt key code; Enter finishes the rename.
+    void Mem1EditKeyDown(int Key);
+    void Mem2EditKeyDown(int Key);
+    void Mem3EditKeyDown(int Key);
+    void Mem4EditKeyDown(int Key);
+
+    // Tone settings files. LoadSettings throws the file's errors to its caller and sets
+    // the button captions only after a complete load.
+    void SaveSweepSettingsAs1Click();
+    void LoadSweepSettings1Click();
+    void LoadSettings(const QString& Filename);
 
     // Controls, named as the window's definition names them (also their object names).
     LedShape* LED;
@@ -192,6 +226,14 @@ public:
     QMenu* PopupMenu2;
     QMenu* PopupMenu3;
     QMenu* PopupMenu4;
+    QAction* Store;
+    QAction* Rename;
+    QAction* Store2;
+    QAction* Rename1;
+    QAction* Store3;
+    QAction* Rename2;
+    QAction* Store4;
+    QAction* Rename3;
 
 protected:
     bool event(QEvent* event) override;
@@ -205,8 +247,26 @@ private:
     void FormCreate();
     void FormClose();
     void fillMemoryPresets();
-    // Runs a handler for a user event; a conversion error that reaches this boundary is
-    // shown in the standard error box and the program goes on.
+    void connectPresetHandlers();
+    // Loads the tone settings file named by the first command-line parameter, if it
+    // names one; a failure is shown and start-up goes on.
+    void loadToneSettingsParameter();
+    // Slots 0 to 3 in the functions below.
+    QPushButton* memoryButton(int slot) const;
+    QLineEdit* renameEdit(int slot) const;
+    // The slot whose rename edit `watched` is, or -1.
+    int renameSlotOf(const QObject* watched) const;
+    void recallPreset(int slot);
+    void storePreset(int slot);
+    void beginRename(int slot);
+    void finishRename(int slot);
+    void finishRenameOnEnter(int slot, int key);
+    // Run the leave and key-down handlers of the slot's rename edit.
+    void runRenameEditExit(int slot);
+    void runRenameEditKeyDown(int slot, int key);
+    // Runs a handler for a user event; an error that reaches this boundary (a
+    // conversion, a tone settings file, the file system) is shown in the standard error
+    // box and the program goes on.
     void guarded(const std::function<void()>& handler);
     void setOutputSettingsEnabled(bool enabled);
     void setPulseFieldsEnabled(bool enabled);
@@ -216,7 +276,10 @@ private:
     std::unique_ptr<TAudioOut> m_audioOut;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MessageBoxes> m_messages;
+    std::unique_ptr<FileDialogs> m_dialogs;
     std::unique_ptr<HelpViewer> m_helpViewer;
+    // Taken once at start: a tone settings file named here is loaded at creation.
+    QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
     Companions m_companions;
     MemoryPresetTable m_memoryPresets;

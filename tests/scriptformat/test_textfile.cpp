@@ -59,6 +59,41 @@ TEST(LineReader, RewindStartsAgainAfterCtrlZ)
     EXPECT_EQ(reader.readLine(), "a");
 }
 
+// A word read after blanks and line ends, then the rest of its line and the next line.
+struct WordCase {
+    const char* name;
+    std::string bytes;
+    std::string word;
+    std::string restOfLine;
+    std::string nextLine;
+};
+
+class WordReaderTest : public testing::TestWithParam<WordCase> {};
+
+TEST_P(WordReaderTest, ReadsWordThenRestOfLine)
+{
+    const auto& c = GetParam();
+    TextLineReader reader(c.bytes);
+    EXPECT_EQ(reader.readWord(6), c.word);
+    EXPECT_EQ(reader.readLine(), c.restOfLine);
+    EXPECT_EQ(reader.readLine(), c.nextLine);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, WordReaderTest,
+    testing::Values(WordCase{"WholeLine", "12\r\nTrue\r\n", "12", "", "True"},
+                    WordCase{"BlankEndsWord", "2 and text\r\nTrue", "2", " and text", "True"},
+                    WordCase{"SkipsBlankLines", "\r\n \t\n\x01\r\n-7\nx", "-7", "", "x"},
+                    WordCase{"LoneCrEndsWord", "2\r3\r\nx", "2", "3", "x"},
+                    WordCase{"AtMostMaxLength", "1234567890\r\nx", "123456", "7890", "x"},
+                    WordCase{"EndOfData", " \r\n\t", "", "", ""},
+                    WordCase{"CtrlZEndsData",
+                             " \x1a"
+                             "5\r\n",
+                             "", "", ""},
+                    WordCase{"Windows1252", "\xe4\x80 x\r\ny", "\xc3\xa4\xe2\x82\xac", " x", "y"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
 class TextFileTest : public testing::Test {
 protected:
     TempFolder m_folder;

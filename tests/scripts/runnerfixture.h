@@ -4,6 +4,7 @@
 // temporary folder, message boxes recorded instead of shown, and script files written
 // into the same folder.
 
+#include "filedialogs.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "scriptdialog.h"
@@ -62,7 +63,7 @@ public:
         messages = messagesOwner.get();
         window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
             std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
-            std::move(messagesOwner)});
+            std::move(messagesOwner), nullptr, QString()});
         frmScript = std::make_unique<TfrmScript>(*window);
         TfrmGenerator::Companions companions;
         companions.hideScriptDialog = [this] { frmScript->hide(); };

@@ -225,7 +225,7 @@ private slots:
         TfrmGenerator w({std::make_unique<VirtualAudioDevice>(),
                          std::make_unique<QSettingsStore>(
                              f.dir.filePath(QStringLiteral("blocked/settings.ini"))),
-                         std::move(messages)});
+                         std::move(messages), nullptr, QString()});
         w.show();
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());

@@ -3,6 +3,7 @@
 // settings file in a temporary folder, and message boxes that are recorded instead
 // of shown.
 
+#include "filedialogs.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "settingsstore.h"
@@ -25,12 +26,34 @@ public:
     QStringList notices;
 };
 
+// Answers each file dialog with the path chosen beforehand (empty: cancelled).
+class ChosenFileDialogs : public FileDialogs {
+public:
+    QString SaveDialog2(QWidget*) override
+    {
+        ++saveCalls;
+        return saveChoice;
+    }
+    QString OpenDialog1(QWidget*) override
+    {
+        ++openCalls;
+        return openChoice;
+    }
+
+    QString saveChoice;
+    QString openChoice;
+    int saveCalls = 0;
+    int openCalls = 0;
+};
+
 class WindowFixture {
 public:
     // `ini`: the settings file's content before the window is created (none if empty).
     // `devices`: the output devices the virtual sound card reports.
+    // `firstParameter`: the first command-line parameter.
     explicit WindowFixture(const QByteArray& ini = {},
-                           const QStringList& devices = {QStringLiteral("Virtual Output")})
+                           const QStringList& devices = {QStringLiteral("Virtual Output")},
+                           const QString& firstParameter = {})
     {
         settingsPath = dir.filePath(QStringLiteral("settings.ini"));
         if (!ini.isEmpty()) {
@@ -48,9 +71,11 @@ public:
         backend->runClock(1024, 0);
         auto messagesOwner = std::make_unique<RecordingMessages>();
         messages = messagesOwner.get();
+        auto dialogsOwner = std::make_unique<ChosenFileDialogs>();
+        dialogs = dialogsOwner.get();
         window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
             std::move(backendOwner), std::make_unique<QSettingsStore>(settingsPath),
-            std::move(messagesOwner)});
+            std::move(messagesOwner), std::move(dialogsOwner), firstParameter});
     }
 
     // Shows the window and makes it the active one, so that focus moves like a user's.
@@ -79,5 +104,6 @@ public:
     QString settingsPath;
     VirtualAudioDevice* backend = nullptr;
     RecordingMessages* messages = nullptr;
+    ChosenFileDialogs* dialogs = nullptr;
     std::unique_ptr<TfrmGenerator> window;
 };

@@ -1,0 +1,7 @@
+#include "memorypresets.h"
+
+int recalledWaveFormItem(const MemoryRecord& preset)
+{
+    constexpr std::int32_t kWaveForms = 3; // Sine, Square, Triangular
+    return preset.WaveForm >= 0 && preset.WaveForm < kWaveForms ? preset.WaveForm : 0;
+}

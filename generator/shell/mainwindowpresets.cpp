@@ -1,0 +1,340 @@
+// The main window's memory presets and tone settings files: recall, store and rename of
+// the four presets, File > Save Tone Settings As... and File > Load Tone Settings, and
+// the tone settings file named on the command line at start.
+//
+// A recall writes the preset into the controls as the user's typing would, so that the
+// change handlers (and, for the two check boxes with one, fEditExit) run in the order
+// of the writes; the leave handlers do not.
+
+#include "mainwindow.h"
+
+#include "filedialogs.h"
+#include "messageboxes.h"
+#include "tonesettingsfile.h"
+#include "waveformlist.h"
+
+#include <QCheckBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <array>
+#include <filesystem>
+
+namespace {
+
+QString qText(const std::string& text)
+{
+    return QString::fromStdString(text);
+}
+
+std::string stdText(const QLineEdit* edit)
+{
+    return edit->text().toStdString();
+}
+
+std::filesystem::path toPath(const QString& path)
+{
+#ifdef _WIN32
+    return std::filesystem::path(path.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+#endif
+}
+
+} // namespace
+
+void TfrmGenerator::loadToneSettingsParameter()
+{
+    // The name must end in exactly "vnp" (the character before is not looked at);
+    // QFileInfo follows links, so a link to a settings file counts and a dangling one
+    // does not.
+    if (m_firstParameter.endsWith(QStringLiteral("vnp"), Qt::CaseSensitive) &&
+        QFileInfo(m_firstParameter).isFile())
+        guarded([this] { LoadSettings(m_firstParameter); });
+}
+
+void TfrmGenerator::connectPresetHandlers()
+{
+    const auto on = [this](void (TfrmGenerator::*handler)()) {
+        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+    };
+    connect(Mem1, &QPushButton::clicked, this, on(&TfrmGenerator::Mem1Click));
+    connect(Mem2, &QPushButton::clicked, this, on(&TfrmGenerator::Mem2Click));
+    connect(Memory3, &QPushButton::clicked, this, on(&TfrmGenerator::Memory3Click));
+    connect(Memory4, &QPushButton::clicked, this, on(&TfrmGenerator::Memory4Click));
+    connect(Store, &QAction::triggered, this, on(&TfrmGenerator::StoreClick));
+    connect(Store2, &QAction::triggered, this, on(&TfrmGenerator::Store2Click));
+    connect(Store3, &QAction::triggered, this, on(&TfrmGenerator::Store3Click));
+    connect(Store4, &QAction::triggered, this, on(&TfrmGenerator::Store4Click));
+    connect(Rename, &QAction::triggered, this, on(&TfrmGenerator::RenameClick));
+    connect(Rename1, &QAction::triggered, this, on(&TfrmGenerator::Rename1Click));
+    connect(Rename2, &QAction::triggered, this, on(&TfrmGenerator::Rename2Click));
+    connect(Rename3, &QAction::triggered, this, on(&TfrmGenerator::Rename3Click));
+    connect(SaveSweepSettingsAs1, &QAction::triggered, this,
+            on(&TfrmGenerator::SaveSweepSettingsAs1Click));
+    connect(LoadSweepSettings1, &QAction::triggered, this,
+            on(&TfrmGenerator::LoadSweepSettings1Click));
+    // Leaving a rename edit and Enter in it are seen by the event filter.
+    for (QLineEdit* edit : {Mem1Edit, Mem2Edit, Mem3Edit, Mem4Edit})
+        edit->installEventFilter(this);
+}
+
+QPushButton* TfrmGenerator::memoryButton(int slot) const
+{
+    return std::array{Mem1, Mem2, Memory3, Memory4}[static_cast<std::size_t>(slot)];
+}
+
+QLineEdit* TfrmGenerator::renameEdit(int slot) const
+{
+    return std::array{Mem1Edit, Mem2Edit, Mem3Edit, Mem4Edit}[static_cast<std::size_t>(slot)];
+}
+
+int TfrmGenerator::renameSlotOf(const QObject* watched) const
+{
+    for (int slot = 0; slot < 4; ++slot) {
+        if (renameEdit(slot) == watched)
+            return slot;
+    }
+    return -1;
+}
+
+void TfrmGenerator::recallPreset(int slot)
+{
+    const MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
+    // Neither selection runs a handler.
+    WaveForm->setCurrentIndex(recalledWaveFormItem(preset));
+    SignalType->setCurrentWidget(preset.ActivePage == "constant" ? Constant : Sweep);
+    // Each write runs the field's change handler.
+    fEdit->setText(qText(preset.fEdit));
+    fInit->setText(qText(preset.InitFreq));
+    fFinal->setText(qText(preset.FinalFreq));
+    Duration->setText(qText(preset.Duration));
+    Amplitude->setText(qText(preset.Amplitude));
+    // A changed Loop or offset mark runs fEditExit now, with the pulse fields still
+    // holding their previous texts.
+    chkLoop->setChecked(preset.Loop);
+    Logarithmic->setChecked(preset.Logarithmic);
+    chkPositiveOffset->setChecked(preset.PositiveOffset);
+    Pulses->setText(qText(preset.Pulses));
+    DutyCycle->setText(qText(preset.DutyCycle));
+}
+
+void TfrmGenerator::storePreset(int slot)
+{
+    MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
+    preset.fEdit = stdText(fEdit);
+    preset.InitFreq = stdText(fInit);
+    preset.FinalFreq = stdText(fFinal);
+    preset.ActivePage = sweepPageActive() ? "sweep" : "constant";
+    preset.Duration = stdText(Duration);
+    preset.Amplitude = stdText(Amplitude);
+    preset.WaveForm = WaveForm->currentIndex();
+    preset.Loop = chkLoop->isChecked();
+    preset.Pulses = stdText(Pulses);
+    preset.DutyCycle = stdText(DutyCycle);
+    preset.Logarithmic = Logarithmic->isChecked();
+    preset.PositiveOffset = chkPositiveOffset->isChecked();
+}
+
+void TfrmGenerator::beginRename(int slot)
+{
+    // An open rename of another slot ends first, as it would when its edit lost the
+    // focus to this one; so the default button stays off while this one is open.
+    for (int open = 0; open < 4; ++open) {
+        if (open != slot && renameEdit(open)->isEnabled())
+            runRenameEditExit(open);
+    }
+    // While the name is edited, Enter finishes it instead of pressing ON/OFF.
+    OnButton->setDefault(false);
+    QLineEdit* edit = renameEdit(slot);
+    edit->setText(memoryButton(slot)->text());
+    edit->show();
+    edit->setEnabled(true);
+    edit->raise();
+    edit->setFocus(Qt::OtherFocusReason);
+}
+
+void TfrmGenerator::finishRename(int slot)
+{
+    QLineEdit* edit = renameEdit(slot);
+    // Disabling the focused edit takes the focus from it, which leaves it again and
+    // comes back here: once is enough.
+    if (!edit->isEnabled())
+        return;
+    memoryButton(slot)->setText(edit->text());
+    m_memoryPresets[static_cast<std::size_t>(slot)].Name = edit->text().toStdString();
+    OnButton->setDefault(true);
+    edit->setEnabled(false);
+    edit->hide();
+}
+
+void TfrmGenerator::finishRenameOnEnter(int slot, int key)
+{
+    if (key == Qt::Key_Return || key == Qt::Key_Enter)
+        finishRename(slot);
+}
+
+void TfrmGenerator::runRenameEditExit(int slot)
+{
+    switch (slot) {
+    case 0:
+        Mem1EditExit();
+        break;
+    case 1:
+        Mem2EditExit();
+        break;
+    case 2:
+        Mem3EditExit();
+        break;
+    default:
+        Mem4EditExit();
+        break;
+    }
+}
+
+void TfrmGenerator::runRenameEditKeyDown(int slot, int key)
+{
+    switch (slot) {
+    case 0:
+        Mem1EditKeyDown(key);
+        break;
+    case 1:
+        Mem2EditKeyDown(key);
+        break;
+    case 2:
+        Mem3EditKeyDown(key);
+        break;
+    default:
+        Mem4EditKeyDown(key);
+        break;
+    }
+}
+
+void TfrmGenerator::Mem1Click()
+{
+    recallPreset(0);
+}
+
+void TfrmGenerator::Mem2Click()
+{
+    recallPreset(1);
+}
+
+void TfrmGenerator::Memory3Click()
+{
+    recallPreset(2);
+}
+
+void TfrmGenerator::Memory4Click()
+{
+    recallPreset(3);
+}
+
+void TfrmGenerator::StoreClick()
+{
+    storePreset(0);
+}
+
+void TfrmGenerator::Store2Click()
+{
+    storePreset(1);
+}
+
+void TfrmGenerator::Store3Click()
+{
+    storePreset(2);
+}
+
+void TfrmGenerator::Store4Click()
+{
+    storePreset(3);
+}
+
+void TfrmGenerator::RenameClick()
+{
+    beginRename(0);
+}
+
+void TfrmGenerator::Rename1Click()
+{
+    beginRename(1);
+}
+
+void TfrmGenerator::Rename2Click()
+{
+    beginRename(2);
+}
+
+void TfrmGenerator::Rename3Click()
+{
+    beginRename(3);
+}
+
+void TfrmGenerator::Mem1EditExit()
+{
+    finishRename(0);
+}
+
+void TfrmGenerator::Mem2EditExit()
+{
+    finishRename(1);
+}
+
+void TfrmGenerator::Mem3EditExit()
+{
+    finishRename(2);
+}
+
+void TfrmGenerator::Mem4EditExit()
+{
+    finishRename(3);
+}
+
+void TfrmGenerator::Mem1EditKeyDown(int Key)
+{
+    finishRenameOnEnter(0, Key);
+}
+
+void TfrmGenerator::Mem2EditKeyDown(int Key)
+{
+    finishRenameOnEnter(1, Key);
+}
+
+void TfrmGenerator::Mem3EditKeyDown(int Key)
+{
+    finishRenameOnEnter(2, Key);
+}
+
+void TfrmGenerator::Mem4EditKeyDown(int Key)
+{
+    finishRenameOnEnter(3, Key);
+}
+
+void TfrmGenerator::SaveSweepSettingsAs1Click()
+{
+    stopsignal();
+    const QString path = m_dialogs->SaveDialog2(this);
+    if (!path.isEmpty())
+        writeToneSettingsFile(toPath(path), m_memoryPresets);
+}
+
+void TfrmGenerator::LoadSweepSettings1Click()
+{
+    stopsignal();
+    const QString path = m_dialogs->OpenDialog1(this);
+    if (!path.isEmpty())
+        LoadSettings(path);
+}
+
+void TfrmGenerator::LoadSettings(const QString& Filename)
+{
+    // A failure part-way leaves the slots read so far loaded, but the captions as they
+    // were: they follow the names only after a complete load.
+    readToneSettingsFile(toPath(Filename), m_memoryPresets);
+    for (int slot = 0; slot < 4; ++slot)
+        memoryButton(slot)->setText(qText(m_memoryPresets[static_cast<std::size_t>(slot)].Name));
+}
