@@ -18,6 +18,10 @@ struct AudioFormat {
     int frameRate = 44100;
     int bitsPerSample = 16; // 8 is unsigned, wider samples are signed little-endian
     int channels = 1;
+    // Frames in one queued buffer, 0 when unknown. The device's own period follows it:
+    // every period costs a wake-up of the device's threads, so it should not be much
+    // shorter than the queue needs.
+    std::size_t bufferFrames = 0;
     int bytesPerSample() const { return (bitsPerSample + 7) / 8; }
     int bytesPerFrame() const { return bytesPerSample() * channels; }
 };

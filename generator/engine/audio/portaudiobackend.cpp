@@ -118,15 +118,24 @@ public:
         parameters.device = index;
         parameters.channelCount = format.channels;
         parameters.sampleFormat = sampleFormat(format);
-        parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, kLeastLatency);
+        // The device holds about one queued buffer, in two periods: each period wakes
+        // the device's threads (and, over ALSA into a sound server, a chain of pipe and
+        // poll wake-ups), so periods as long as the queue allows keep the output cheap,
+        // while the listener hears at most one buffer more delay than the queue's own.
+        const double bufferSeconds = static_cast<double>(format.bufferFrames) / format.frameRate;
+        const double deviceLatency = std::clamp(bufferSeconds, kLeastLatency, kMostLatency);
+        const unsigned long framesPerPeriod =
+            format.bufferFrames == 0
+                ? paFramesPerBufferUnspecified
+                : static_cast<unsigned long>(std::lround(deviceLatency / 2 * format.frameRate));
+        parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, deviceLatency);
         PaStream* stream = nullptr;
         PaError error = paNoError;
         {
             // Opening probes the device; a failure is reported below, not printed.
             const StderrSilencer quiet;
-            error = Pa_OpenStream(&stream, nullptr, &parameters, format.frameRate,
-                                  paFramesPerBufferUnspecified, paClipOff | paDitherOff,
-                                  &streamCallback, this);
+            error = Pa_OpenStream(&stream, nullptr, &parameters, format.frameRate, framesPerPeriod,
+                                  paClipOff | paDitherOff, &streamCallback, this);
         }
         if (error != paNoError)
             return fail(describe(error) + " (output device \"" + info->name + "\")");
@@ -196,6 +205,9 @@ private:
     // whenever the machine is busy; 25 ms held in our measurements and still keeps the
     // delay well below that of the buffer queue in front of it.
     static constexpr double kLeastLatency = 0.025;
+    // Long buffers would otherwise make the device add a delay the listener notices on
+    // top of the queue's; beyond 100 ms the wake-ups cost next to nothing anyway.
+    static constexpr double kMostLatency = 0.1;
     // PortAudio's reported latency leaves out what the sound server still buffers
     // behind the device; without this much extra silence the end of a tone is cut.
     static constexpr double kLatencyMargin = 0.05;

@@ -69,8 +69,9 @@ bool TAudioOut::Start()
     }
     m_errorMessage.clear();
 
-    const AudioFormat format{m_frameRate, m_quantization, m_stereo ? 2 : 1};
     const auto size = static_cast<std::size_t>(BufferSize());
+    AudioFormat format{m_frameRate, m_quantization, m_stereo ? 2 : 1};
+    format.bufferFrames = size / static_cast<std::size_t>(format.bytesPerFrame());
     m_slots.assign(static_cast<std::size_t>(m_numBuffers), std::vector<std::uint8_t>(size));
     m_frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
     m_silenceByte = format.bytesPerSample() == 1 ? 0x80 : 0x00;
