@@ -205,17 +205,27 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
 
 void TfrmFrequencySlider::applySampleRate(int sampleRate)
 {
-    setTrackMaximum(sliderMaximum(sampleRate));
-    MaxFreqEdit->setText(QString::number(sampleRate / 2));
+    setSliderRange(sliderMaximum(sampleRate), QString::number(sampleRate / 2));
+}
+
+void TfrmFrequencySlider::setSliderRange(int maximum, const QString& maxFreqText)
+{
+    setTrackMaximum(maximum);
+    MaxFreqEdit->setText(maxFreqText);
 }
 
 void TfrmFrequencySlider::followFrequency(float frequency)
 {
     try {
-        FreqSlider->setValue(sliderPosition(frequency));
+        setSliderPosition(sliderPosition(frequency));
     } catch (const std::runtime_error& e) {
         m_host.showError(QString::fromStdString(e.what()));
     }
+}
+
+void TfrmFrequencySlider::setSliderPosition(int position)
+{
+    FreqSlider->setValue(position);
 }
 
 void TfrmFrequencySlider::closeEvent(QCloseEvent* event)

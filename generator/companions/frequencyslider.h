@@ -48,9 +48,14 @@ public:
     // A new output rate (bandwidth): moves the right end near half the rate and
     // shows half the rate in MaxFreqEdit.
     void applySampleRate(int sampleRate);
+    // The same with the right end and its text already worked out by the caller.
+    void setSliderRange(int maximum, const QString& maxFreqText);
 
     // The main window has applied a valid frequency: the track bar follows it.
     void followFrequency(float frequency);
+    // The same with the position already worked out; the track bar holds it within
+    // its ends.
+    void setSliderPosition(int position);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -297,6 +297,10 @@ void FrequencySliderTest::movesWhileTheMainWindowIsActiveDoNotWriteBack()
     QCOMPARE(m_track->value(), 2699);
     m_slider->followFrequency(100000.0F); // beyond the right end: held there
     QCOMPARE(m_track->value(), 3741);
+    m_slider->setSliderPosition(2342);
+    QCOMPARE(m_track->value(), 2342);
+    m_slider->setSliderPosition(-50);
+    QCOMPARE(m_track->value(), 0);
     QVERIFY(m_host->writes.isEmpty());
 
     // Unchecking the item hides the window.
@@ -474,10 +478,19 @@ void FrequencySliderTest::bandwidthChangeWhileOpen()
     QVERIFY(m_host->writes.isEmpty());
 
     // And a higher one again: the right end moves out, the position stays.
-    m_slider->applySampleRate(96000);
+    m_slider->setSliderRange(4380, "48000");
     QCOMPARE(m_track->maximum(), 4380);
     QCOMPARE(m_track->value(), 3741);
     QCOMPARE(m_max->text(), QString("48000"));
+
+    // A right end left of the left end is ignored, as the track bar always has.
+    m_slider->activateWindow();
+    waitUntilActive(m_slider.get());
+    typeAndEnter(m_min, "100");
+    QCOMPARE(m_track->minimum(), 1699);
+    m_slider->setSliderRange(1000, "10");
+    QCOMPARE(m_track->maximum(), 4380);
+    QCOMPARE(m_max->text(), QString("10"));
 }
 
 QTEST_MAIN(FrequencySliderTest)
