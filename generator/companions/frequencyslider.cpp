@@ -91,7 +91,7 @@ bool TfrmFrequencySlider::isSliderWindowActive() const
 
 void TfrmFrequencySlider::FreqSliderChange(int position)
 {
-    if (!isSliderWindowActive())
+    if (m_movingForMainWindow || !isSliderWindowActive())
         return;
     m_host.setFrequencyText(frequencyText(position));
     m_host.selectConstantPage();
@@ -107,6 +107,13 @@ void TfrmFrequencySlider::setTrackMaximum(int position)
 {
     if (position >= FreqSlider->minimum())
         FreqSlider->setMaximum(position);
+}
+
+void TfrmFrequencySlider::moveForMainWindow(int position)
+{
+    m_movingForMainWindow = true;
+    FreqSlider->setValue(position);
+    m_movingForMainWindow = false;
 }
 
 QString TfrmFrequencySlider::generalText(float value) const
@@ -192,8 +199,7 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
     }
     m_host.selectConstantPage();
     try {
-        // The window is not active yet, so this move does not write back.
-        FreqSlider->setValue(sliderPosition(IntlStrToFloat(toStd(m_host.frequencyText()))));
+        moveForMainWindow(sliderPosition(IntlStrToFloat(toStd(m_host.frequencyText()))));
     } catch (const std::runtime_error& e) {
         m_host.showError(QString::fromStdString(e.what()));
         return;
@@ -210,7 +216,10 @@ void TfrmFrequencySlider::applySampleRate(int sampleRate)
 
 void TfrmFrequencySlider::setSliderRange(int maximum, const QString& maxFreqText)
 {
+    // A lower right end that cuts off the position moves it without writing back.
+    m_movingForMainWindow = true;
     setTrackMaximum(maximum);
+    m_movingForMainWindow = false;
     MaxFreqEdit->setText(maxFreqText);
 }
 
@@ -225,7 +234,7 @@ void TfrmFrequencySlider::followFrequency(float frequency)
 
 void TfrmFrequencySlider::setSliderPosition(int position)
 {
-    FreqSlider->setValue(position);
+    moveForMainWindow(position);
 }
 
 void TfrmFrequencySlider::closeEvent(QCloseEvent* event)

@@ -77,10 +77,14 @@ private:
     void setTrackMinimum(int position);
     void setTrackMaximum(int position);
     QString generalText(float value) const;
+    // Moves the track bar for the main window; such a move never writes back, even
+    // when a shortcut of the main window runs while this window is active.
+    void moveForMainWindow(int position);
 
     FrequencySliderHost& m_host;
     // Created in the tab order: MinFreqEdit, MaxFreqEdit, FreqSlider.
     QLineEdit* MinFreqEdit;
     QLineEdit* MaxFreqEdit;
     QSlider* FreqSlider;
+    bool m_movingForMainWindow = false;
 };

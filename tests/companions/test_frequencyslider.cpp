@@ -303,6 +303,15 @@ void FrequencySliderTest::movesWhileTheMainWindowIsActiveDoNotWriteBack()
     QCOMPARE(m_track->value(), 0);
     QVERIFY(m_host->writes.isEmpty());
 
+    // Nor when a shortcut of the main window runs while the slider is active.
+    m_slider->activateWindow();
+    waitUntilActive(m_slider.get());
+    m_slider->followFrequency(440.5F);
+    QCOMPARE(m_track->value(), 2343);
+    m_slider->setSliderRange(2000, "200");
+    QCOMPARE(m_track->value(), 2000);
+    QVERIFY(m_host->writes.isEmpty());
+
     // Unchecking the item hides the window.
     m_slider->freqSlider1Toggled(false);
     QVERIFY(!m_slider->isVisible());
