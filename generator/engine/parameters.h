@@ -1,0 +1,171 @@
+#pragma once
+// From the main window's parameter texts to the engine state.
+//
+// The window keeps the signal parameters as texts and check marks. fEditExit turns
+// them into the engine state step by step, and the window interleaves control writes
+// with those steps (the pulse check box, stopping a tone, the frequency slider), so
+// each step is its own function here and the window only reads and writes controls
+// between the calls. ApplySignalTexts runs the whole chain on plain texts for callers
+// without a window.
+//
+// Text conversions: IntlStrToFloat is strict and throws ConversionError; the lenient
+// readings ReadInteger and ReadReal never fail. StrToInt (strict whole numbers) is in
+// scriptformat/conversion.h.
+
+#include "engine.h"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+// ---- text conversions ----------------------------------------------------------
+
+// Text to 32-bit float for frequencies, bandwidth and level. Every ',' and '.' is a
+// decimal mark, whatever the locale, so "1,5" and "1.5" are both 1.5, "1,000" is
+// 1.0 and "1.000,5" (two marks) is not a number. Accepted: leading and trailing
+// spaces, an optional sign, digits with at most one decimal mark (at least one digit
+// in all), an optional exponent ('e' or 'E', optional sign, digits). The value is
+// read in extended precision and then rounded to float. Anything else, an empty text
+// and a value beyond the float range throw ConversionError with the message
+// "'<text>' is not a valid floating point value".
+float IntlStrToFloat(std::string_view text);
+
+// True when IntlStrToFloat accepts the text.
+bool IsFloatText(std::string_view text);
+
+// The lenient integer reading (pulses, duration, level on leaving the field). Leading
+// spaces, an optional '+' or '-', then decimal digits, or hexadecimal digits after
+// '$', 'x', 'X', "0x" or "0X". A text read to its end gives the signed number.
+// Otherwise reading stops at the first character that does not fit, and the result
+// is the number formed by the digits before it, without the sign ("12.5%" gives 12,
+// "-3x" gives 3). A digit that would take the number beyond 32 bits does not fit
+// either. An empty text gives 0. Never fails.
+std::int32_t ReadInteger(std::string_view text);
+
+// The lenient real reading (duty cycle). Leading spaces, an optional sign, digits, an
+// optional '.' with more digits, an optional exponent. The decimal mark is always '.'.
+// A text read to its end gives its value. Otherwise the result is the number formed
+// by all digits read before the first character that does not fit, with neither the
+// decimal point nor the sign applied: "12.5%" gives 125. An empty text gives 0.
+// Never fails; a value beyond the range of long double is infinite.
+long double ReadReal(std::string_view text);
+
+// ---- fEditExit, step by step -------------------------------------------------------
+
+// The texts that replace a frequency text that is not a number.
+inline constexpr std::string_view kDefaultFEdit = "1000";
+inline constexpr std::string_view kDefaultFInit = "100";
+inline constexpr std::string_view kDefaultFFinal = "10000";
+
+// fEditChange, fInitChange, fFinalChange: the text that replaces a non-empty text
+// that is not a number, or nothing when the text stays.
+std::optional<std::string> FrequencyTextOnChange(std::string_view text,
+                                                 std::string_view defaultText);
+
+// Step 1: the text itself when IntlStrToFloat accepts it, the default otherwise (an
+// empty text included).
+std::string ValidFrequencyText(std::string_view text, std::string_view defaultText);
+
+// Step 3: SampleRate from the bandwidth text, Round(IntlStrToFloat(text) × 2).
+// Throws ConversionError (an empty list selection gives an empty text).
+std::int32_t DeriveSampleRate(std::string_view bandwidthText);
+
+// Step 4: PulsesPerSecond, the integer reading of the pulses text.
+std::int32_t DerivePulsesPerSecond(std::string_view pulsesText);
+
+// Step 5: the check mark PulsedOn must carry for this pulse rate. When it differs from
+// the current mark, the window sets it, and its click handler (PulsedOnClick) runs.
+bool PulsedOnForRate(std::int32_t pulsesPerSecond);
+
+// Step 6: DutyFraction, the real reading of the duty text rounded to float, divided
+// by 100 and rounded to float again.
+float DeriveDutyFraction(std::string_view dutyCycleText);
+
+// Step 8: the range check. True when each of the three frequencies f satisfies
+// 0 < f < sampleRate / 2 (half the rate as a real number). Both pages check all
+// three. A text that IntlStrToFloat refuses counts as out of range (step 1 has
+// replaced such texts before this step). When this fails, fEditExit ends: a playing
+// tone is stopped and steps 9 to 11 do not run.
+bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
+                        std::string_view fFinalText, std::int32_t sampleRate);
+
+// Step 9: the frequency slider's position for the constant frequency text,
+// Round(log10(f / 2) × 1000); 1000 Hz gives 2699. Meant for a text that passed the
+// range check; throws ConversionError for one that is not a number.
+std::int32_t FreqSliderPosition(std::string_view fEditText);
+
+// Step 10: SamplesPerTone, the integer reading of the duration times the sample rate.
+// A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
+// 32-bit value instead of wrapping around.
+std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate);
+
+// Step 11: InitialFreqRatio, PhaseIncrement, SweepFactor and SweepAddend from the
+// frequency texts, using state.SampleRate and state.SamplesPerTone (steps 3 and 10).
+// The texts must have passed the range check. A sweep of a single sample has nothing
+// to sweep and gets factor 1 and addend 0 (its divisor, SamplesPerTone - 1, is 0).
+void DeriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEditText,
+                       std::string_view fInitText, std::string_view fFinalText, bool logarithmic);
+
+// ---- PulsedOnClick -----------------------------------------------------------------
+
+// Step 2 of PulsedOnClick: the pulses text after the check mark became `pulsedOn`:
+// "1" for a checked box whose text is exactly "0", "0" for an unchecked box, and the
+// text unchanged otherwise. The window then enables or disables the pulse fields and
+// runs fEditExit.
+std::string PulsesTextForPulsedOn(bool pulsedOn, std::string_view pulsesText);
+
+// ---- level ---------------------------------------------------------------------------
+
+// LevelFactor for a level of 0 to 100 (1 dB steps): 10^((level - 100) / 20) as float.
+float LevelFactorForLevel(std::int32_t level);
+
+// AmplitudeChange, step 1: the text the level field must be given, or nothing when
+// the text stays. An empty text or one that is not a number gives "100", a value
+// above 100 gives "100", one below 0 gives "0". After writing the new text the
+// window's change handler runs again and finds nothing to correct.
+std::optional<std::string> AmplitudeTextCorrection(std::string_view text);
+
+// AmplitudeChange, step 2: LevelFactor for a text that needs no correction. Throws
+// ConversionError "'<text>' is not a valid integer value" for a text that is not a
+// whole number (such as "50.5"); LevelFactor then keeps its value.
+float LevelFactorForText(std::string_view amplitudeText);
+
+// AmplitudeExit: the level text rewritten as a whole number from 0 to 100 (the
+// integer reading, limited).
+std::string AmplitudeExitText(std::string_view text);
+
+// ---- the whole chain without a window ---------------------------------------------------
+
+// The parameter controls of the main window, by control name, with their initial
+// texts. SweepPage is the active page of SignalType (Sweep when true).
+struct SignalTexts {
+    std::string fEdit = "1000";
+    std::string fInit = "100";
+    std::string fFinal = "10000";
+    std::string Duration = "3";
+    std::string Pulses = "0";
+    std::string DutyCycle = "50";
+    std::string FSList = "22050";
+    bool SweepPage = true;
+    bool Logarithmic = true;
+    bool PulsedOn = false;
+    bool chkPositiveOffset = false;
+};
+
+enum class DeriveOutcome {
+    Derived,            // every step ran
+    FrequencyOutOfRange // the range check failed: steps 9 to 11 kept the old values
+};
+
+// fEditExit on plain texts, in the window's order, including the texts it rewrites
+// (invalid frequencies become their defaults) and the PulsedOn interplay: when step 5
+// changes the mark, PulsedOnClick rewrites the pulses text and runs the whole chain
+// again before the outer run goes on. Throws ConversionError for a bandwidth text
+// that is not a number.
+DeriveOutcome ApplySignalTexts(EngineState& state, SignalTexts& texts);
+
+// The level field typed and then left: AmplitudeChange (an error there leaves
+// LevelFactor unchanged, as the window's error box would), then AmplitudeExit and the
+// change handler it runs. Returns the final text ("0" to "100").
+std::string ApplyAmplitudeText(EngineState& state, std::string_view amplitudeText);

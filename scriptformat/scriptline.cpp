@@ -1,0 +1,127 @@
+#include "scriptline.h"
+
+#include "conversion.h"
+
+#include <utility>
+
+namespace {
+
+const std::string kEmpty;
+
+// Splits `line` into `fields` from field 1 on: field 1 and each field a space starts are
+// emptied first; text beyond the last field is dropped. Returns the number of fields the
+// line reached (counting those beyond the capacity).
+template <std::size_t N>
+std::size_t splitInto(std::string_view line, std::array<std::string, N>& fields)
+{
+    std::size_t index = 0;
+    fields[0].clear();
+    std::size_t start = 0;
+    for (;;) {
+        const std::size_t space = line.find(' ', start);
+        const std::size_t end = space == std::string_view::npos ? line.size() : space;
+        if (index < N)
+            fields[index].append(line.substr(start, end - start));
+        if (space == std::string_view::npos)
+            return index + 1;
+        ++index;
+        if (index < N)
+            fields[index].clear();
+        start = space + 1;
+    }
+}
+
+const std::pair<std::string_view, ScriptCommand> kCommandWords[] = {
+    {"tone", ScriptCommand::Tone},     {"sweep", ScriptCommand::Sweep},
+    {"pause", ScriptCommand::Pause},   {"delay", ScriptCommand::Delay},
+    {"repeat", ScriptCommand::Repeat}, {"rem", ScriptCommand::Rem},
+    {"end", ScriptCommand::End},
+};
+
+bool isTrimmed(char c)
+{
+    return static_cast<unsigned char>(c) <= 0x20;
+}
+
+} // namespace
+
+const std::string& GeneratorFieldStore::field(int number) const
+{
+    return number >= 1 && number <= kCapacity ? m_fields[number - 1] : kEmpty;
+}
+
+const std::string& EditorFields::field(int number) const
+{
+    return number >= 1 && number <= kCapacity ? m_fields[number - 1] : kEmpty;
+}
+
+void SplitScriptLine(std::string_view line, GeneratorFieldStore& store)
+{
+    while (!line.empty() && isTrimmed(line.front()))
+        line.remove_prefix(1);
+    while (!line.empty() && isTrimmed(line.back()))
+        line.remove_suffix(1);
+    splitInto(line, store.m_fields);
+}
+
+void SplitScriptLine(std::string_view line, EditorFields& fields)
+{
+    const std::size_t reached = splitInto(line, fields.m_fields);
+    for (std::size_t i = reached; i < fields.m_fields.size(); ++i)
+        fields.m_fields[i].clear();
+}
+
+ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant)
+{
+    std::string lowered(word);
+    if (variant == ScriptVariant::Editor) {
+        for (char& c : lowered) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+    }
+    for (const auto& [text, command] : kCommandWords) {
+        if (lowered == text)
+            return command;
+    }
+    return ScriptCommand::None;
+}
+
+ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& values)
+{
+    const ScriptCommand command = MatchScriptCommand(fields.field(1), ScriptVariant::Editor);
+    if (command == ScriptCommand::None || command == ScriptCommand::Rem)
+        return command;
+    values.command = command;
+    switch (command) {
+    case ScriptCommand::Tone:
+        values.frequency = fields.field(2);
+        values.duration = fields.field(3);
+        values.pulsed = StrToInt(fields.field(4)) > 0;
+        values.pulses = fields.field(4);
+        values.dutyCycle = fields.field(5);
+        values.level = fields.field(6);
+        break;
+    case ScriptCommand::Sweep:
+        values.frequency = fields.field(2);
+        values.finalFrequency = fields.field(3);
+        values.duration = fields.field(4);
+        values.pulsed = StrToInt(fields.field(5)) > 0;
+        values.pulses = fields.field(5);
+        values.dutyCycle = fields.field(6);
+        values.level = fields.field(7);
+        values.logarithmic = fields.field(8) == "1";
+        break;
+    case ScriptCommand::Delay:
+        values.duration = fields.field(2);
+        break;
+    default:
+        break;
+    }
+    return command;
+}
+
+std::string invalidScriptCommandMessage(int lineNumber)
+{
+    return "An invalid script command was found in line " + std::to_string(lineNumber);
+}

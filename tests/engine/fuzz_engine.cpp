@@ -1,0 +1,119 @@
+// Arbitrary texts through every conversion and the whole derivation, and arbitrary
+// engine states through a short fill: nothing may crash or be undefined (the
+// sanitizer build runs this), and the strict and lenient readings must agree with
+// themselves.
+
+#include "conversion.h"
+#include "engine.h"
+#include "parameters.h"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+constexpr std::array<const char*, 5> kBandwidths = {"5512.5", "11025", "22050", "24000", "48000"};
+
+template <typename T>
+T take(std::string_view& bytes)
+{
+    T value{};
+    const std::size_t n = bytes.size() < sizeof(T) ? bytes.size() : sizeof(T);
+    std::memcpy(&value, bytes.data(), n);
+    bytes.remove_prefix(n);
+    return value;
+}
+
+void checkTexts(std::string_view text)
+{
+    bool converted = true;
+    try {
+        IntlStrToFloat(text);
+    } catch (const ConversionError&) {
+        converted = false;
+    }
+    if (converted != IsFloatText(text))
+        __builtin_trap();
+    ReadInteger(text);
+    ReadReal(text);
+    DeriveDutyFraction(text);
+    DeriveSamplesPerTone(text, 96000);
+    AmplitudeExitText(text);
+    if (!AmplitudeTextCorrection(text)) {
+        try {
+            LevelFactorForText(text);
+        } catch (const ConversionError&) {
+        }
+    }
+}
+
+void fillSome(EngineState& state, bool loop, std::int32_t waveForm, bool sweep, bool eightBit)
+{
+    std::vector<std::uint8_t> buffer(130);
+    const FillSettings settings{loop, waveForm, sweep, eightBit ? 8 : 16};
+    FillBuffer(state, buffer.data(), eightBit ? 65 : 129, settings);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
+{
+    const std::string input(reinterpret_cast<const char*>(data), size);
+    std::string_view raw(input);
+
+    // Arbitrary engine state.
+    EngineState state;
+    state.SampleRate = take<std::int32_t>(raw);
+    state.PulsesPerSecond = take<std::int32_t>(raw);
+    state.DutyFraction = take<float>(raw);
+    state.SamplesPerTone = take<std::int32_t>(raw);
+    state.InitialFreqRatio = take<float>(raw);
+    state.Phase = take<double>(raw);
+    state.PhaseIncrement = take<double>(raw);
+    state.SweepFactor = take<float>(raw);
+    state.SweepAddend = take<float>(raw);
+    state.LevelFactor = take<float>(raw);
+    state.SampleCounter = take<std::int32_t>(raw);
+    const auto flags = take<std::uint8_t>(raw);
+    state.OffsetEnabled = (flags & 1) != 0;
+    fillSome(state, (flags & 2) != 0, static_cast<std::int32_t>(flags >> 5) - 1, (flags & 4) != 0,
+             (flags & 8) != 0);
+
+    // The same bytes as parameter texts, one per line.
+    std::vector<std::string> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= input.size(); ++i) {
+        if (i == input.size() || input[i] == '\n') {
+            fields.push_back(input.substr(start, i - start));
+            start = i + 1;
+        }
+    }
+    for (const std::string& field : fields)
+        checkTexts(field);
+    fields.resize(8);
+
+    SignalTexts texts;
+    texts.fEdit = fields[0];
+    texts.fInit = fields[1];
+    texts.fFinal = fields[2];
+    texts.Duration = fields[3];
+    texts.Pulses = fields[4];
+    texts.DutyCycle = fields[5];
+    texts.FSList = kBandwidths[flags % kBandwidths.size()];
+    texts.SweepPage = (flags & 16) != 0;
+    texts.Logarithmic = (flags & 32) != 0;
+    texts.PulsedOn = (flags & 64) != 0;
+    texts.chkPositiveOffset = (flags & 1) != 0;
+    EngineState derived;
+    ApplyAmplitudeText(derived, fields[6]);
+    if (ApplySignalTexts(derived, texts) == DeriveOutcome::Derived) {
+        FreqSliderPosition(texts.fEdit);
+        StartTone(derived);
+        fillSome(derived, (flags & 2) != 0, flags % 3, texts.SweepPage, (flags & 8) != 0);
+    }
+    return 0;
+}

@@ -1,0 +1,358 @@
+#include "render.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string quoted(const std::string& text)
+{
+    std::string result = "'";
+    for (const char c : text)
+        result += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return result + "'";
+}
+
+std::string readText(const fs::path& path)
+{
+    std::ifstream in(path);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+struct RunResult {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+// Collects the engine's bytes in memory.
+class MemorySink : public SampleSink {
+public:
+    void write(const std::uint8_t* bytes, std::size_t size) override
+    {
+        data.insert(data.end(), bytes, bytes + size);
+    }
+    std::vector<std::uint8_t> data;
+};
+
+// Each test gets an empty folder for its files and the program's output.
+class RenderProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_dir = fs::temp_directory_path() /
+                ("varnel-render-" + std::to_string(::getpid()) + "-" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(m_dir);
+        fs::create_directories(m_dir / "files");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path file(const std::string& name) const { return m_dir / "files" / name; }
+
+    RunResult run(const std::vector<std::string>& args) const
+    {
+        std::string command = quoted(VARNEL_RENDER);
+        for (const std::string& arg : args)
+            command += " " + quoted(arg);
+        command +=
+            " >" + quoted((m_dir / "out").string()) + " 2>" + quoted((m_dir / "err").string());
+        const int status = std::system(command.c_str());
+        RunResult result;
+        result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        result.out = readText(m_dir / "out");
+        result.err = readText(m_dir / "err");
+        return result;
+    }
+
+    // The files in the output folder, hidden ones included.
+    std::vector<std::string> files() const
+    {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(m_dir / "files"))
+            names.push_back(entry.path().filename().string());
+        return names;
+    }
+
+    static std::string soxi(const std::string& flag, const fs::path& path)
+    {
+        const std::string command = "soxi " + flag + " " + quoted(path.string()) + " 2>/dev/null";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        std::string text;
+        char buffer[256];
+        while (std::fgets(buffer, sizeof buffer, pipe) != nullptr)
+            text += buffer;
+        ::pclose(pipe);
+        while (!text.empty() && text.back() == '\n')
+            text.pop_back();
+        return text;
+    }
+
+    static bool haveSoxi() { return std::system("command -v soxi >/dev/null 2>&1") == 0; }
+
+private:
+    fs::path m_dir;
+};
+
+// The samples of a file as libsndfile reads them back, with its format code.
+struct Decoded {
+    int format = 0;
+    int sampleRate = 0;
+    int channels = 0;
+    std::vector<short> samples;
+};
+
+Decoded decode(const fs::path& path)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.string().c_str(), SFM_READ, &info);
+    Decoded result;
+    if (file == nullptr)
+        return result;
+    result.format = info.format;
+    result.sampleRate = info.samplerate;
+    result.channels = info.channels;
+    result.samples.resize(static_cast<std::size_t>(info.frames));
+    sf_read_short(file, result.samples.data(), info.frames);
+    sf_close(file);
+    return result;
+}
+
+// The engine's bytes as the 16-bit values libsndfile reads back.
+std::vector<short> engineSamples(ToneTexts tone)
+{
+    EngineState state;
+    EXPECT_EQ(prepareTone(state, tone), DeriveOutcome::Derived);
+    MemorySink sink;
+    renderTone(state, tone, sink);
+    std::vector<short> samples;
+    if (tone.Quantization == 16) {
+        for (std::size_t i = 0; i + 1 < sink.data.size(); i += 2)
+            samples.push_back(static_cast<short>(sink.data[i] | (sink.data[i + 1] << 8)));
+    } else {
+        for (const std::uint8_t byte : sink.data)
+            samples.push_back(static_cast<short>((byte - 128) * 256));
+    }
+    return samples;
+}
+
+} // namespace
+
+TEST_F(RenderProgram, WritesTheEngineSamplesInEachFormat)
+{
+    if (!haveSoxi())
+        GTEST_SKIP() << "soxi (package sox) is not installed";
+
+    struct Case {
+        std::string name;
+        std::vector<std::string> args;
+        ToneTexts tone;
+        int format;
+        std::string soxiEncoding;
+        std::string soxiRate;
+        std::string soxiBits;
+    };
+    ToneTexts constant;
+    constant.signal.SweepPage = false;
+    constant.signal.fEdit = constant.signal.fInit = constant.signal.fFinal = "1000";
+    constant.signal.Duration = "1";
+
+    ToneTexts sweep8 = constant;
+    sweep8.signal.SweepPage = true;
+    sweep8.signal.fEdit = sweep8.signal.fInit = "100";
+    sweep8.signal.fFinal = "5000";
+    sweep8.signal.Logarithmic = false;
+    sweep8.signal.FSList = "11025";
+    sweep8.Quantization = 8;
+    sweep8.WaveForm = 2;
+
+    ToneTexts pulsed8 = constant;
+    pulsed8.signal.fEdit = pulsed8.signal.fInit = pulsed8.signal.fFinal = "440";
+    pulsed8.signal.Pulses = "10";
+    pulsed8.signal.DutyCycle = "30";
+    pulsed8.Quantization = 8;
+    pulsed8.signal.chkPositiveOffset = true;
+    pulsed8.Amplitude = "80";
+
+    ToneTexts square48 = constant;
+    square48.signal.FSList = "48000";
+    square48.WaveForm = 1;
+
+    const std::vector<Case> cases = {
+        {"tone.wav",
+         {"--duration", "1"},
+         constant,
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         "44100",
+         "16"},
+        {"sweep.flac",
+         {"--sweep", "100", "5000", "--linear", "--duration", "1", "--bits", "8", "--wave",
+          "triangular", "--bandwidth", "11025"},
+         sweep8,
+         SF_FORMAT_FLAC | SF_FORMAT_PCM_S8,
+         "FLAC",
+         "22050",
+         "8"},
+        {"pulsed.aiff",
+         {"--freq", "440", "--duration", "1", "--pulses", "10", "--duty", "30", "--bits", "8",
+          "--offset", "--level", "80"},
+         pulsed8,
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_S8,
+         "Signed Integer PCM",
+         "44100",
+         "8"},
+        {"pulsed8.wav",
+         {"--freq", "440", "--duration", "1", "--pulses", "10", "--duty", "30", "--bits", "8",
+          "--offset", "--level", "80"},
+         pulsed8,
+         SF_FORMAT_WAV | SF_FORMAT_PCM_U8,
+         "Unsigned Integer PCM",
+         "44100",
+         "8"},
+        {"square.aiff",
+         {"--wave", "square", "--bandwidth", "48000", "--duration", "1"},
+         square48,
+         SF_FORMAT_AIFF | SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         "96000",
+         "16"},
+        {"NAME.WAVE",
+         {"--duration", "1"},
+         constant,
+         SF_FORMAT_WAV | SF_FORMAT_PCM_16,
+         "Signed Integer PCM",
+         "44100",
+         "16"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> args = {"-o", file(c.name).string()};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        const RunResult result = run(args);
+        EXPECT_EQ(result.exitCode, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err, "");
+
+        const std::vector<short> expected = engineSamples(c.tone);
+        EXPECT_EQ(soxi("-e", file(c.name)).find(c.soxiEncoding) != std::string::npos, true)
+            << soxi("-e", file(c.name));
+        EXPECT_EQ(soxi("-r", file(c.name)), c.soxiRate);
+        EXPECT_EQ(soxi("-b", file(c.name)), c.soxiBits);
+        EXPECT_EQ(soxi("-c", file(c.name)), "1");
+        EXPECT_EQ(soxi("-s", file(c.name)), std::to_string(expected.size()));
+
+        const Decoded decoded = decode(file(c.name));
+        EXPECT_EQ(decoded.format, c.format);
+        EXPECT_EQ(decoded.channels, 1);
+        EXPECT_EQ(std::to_string(decoded.sampleRate), c.soxiRate);
+        EXPECT_TRUE(decoded.samples == expected) << "the samples differ from the engine's";
+    }
+}
+
+TEST_F(RenderProgram, DefaultToneStartsWithTheEngineFirstSamples)
+{
+    const RunResult result = run({"-o", file("default.wav").string()});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    const Decoded decoded = decode(file("default.wav"));
+    ASSERT_EQ(decoded.samples.size(), 132300u);
+    EXPECT_EQ(decoded.samples[0], 4653);
+    EXPECT_EQ(decoded.samples[1], 9211);
+    // The 8-bit form of the same tone keeps the engine's byte: 4653 div 256 + 128.
+    ASSERT_EQ(run({"-o", file("default8.wav").string(), "--bits", "8"}).exitCode, 0);
+    std::ifstream in(file("default8.wav"), std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
+    ASSERT_GT(bytes.size(), 46u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[44]), 146);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[45]), 163);
+}
+
+TEST_F(RenderProgram, TextsReadAsTheWindowReadsThem)
+{
+    const auto samplesOf = [this](const std::string& name, std::vector<std::string> args) {
+        args.insert(args.begin(), {"-o", file(name).string(), "--duration", "1"});
+        EXPECT_EQ(run(args).exitCode, 0) << name;
+        return decode(file(name)).samples;
+    };
+    // A frequency that is not a number becomes the field's default; "1,5" is 1.5.
+    EXPECT_EQ(samplesOf("a.wav", {"--freq", "abc"}), samplesOf("b.wav", {"--freq", "1000"}));
+    EXPECT_EQ(samplesOf("c.wav", {"--freq", "440,5"}), samplesOf("d.wav", {"--freq", "440.5"}));
+    // A level that is not whole is rewritten as the window does on leaving the field.
+    EXPECT_EQ(samplesOf("e.wav", {"--level", "50.5"}), samplesOf("f.wav", {"--level", "50"}));
+    EXPECT_EQ(samplesOf("g.wav", {"--level", "150"}), samplesOf("h.wav", {}));
+}
+
+TEST_F(RenderProgram, HelpPrintsUsageOnly)
+{
+    const RunResult result = run({"--help"});
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.out.rfind("Usage: Varnel_Render -o OUT.wav", 0), 0u);
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(files().empty());
+}
+
+TEST_F(RenderProgram, BadInputFailsCleanlyAndKeepsTheOldFile)
+{
+    const fs::path target = file("keep.wav");
+    {
+        std::ofstream(target) << "old content";
+    }
+    const std::vector<std::vector<std::string>> cases = {
+        {"--bogus"},
+        {"--freq"},
+        {"--sweep", "100"},
+        {"--freq", "30000"},
+        {"--freq", "22050"},
+        {"--sweep", "100", "30000"},
+        {"--bandwidth", "5512.5", "--freq", "6000"},
+        {"--bits", "12"},
+        {"--wave", "saw"},
+        {"--bandwidth", "1000"},
+        {"--duration", "0"},
+        {"--duration", "30000", "--bandwidth", "48000"},
+        {"--freq", "440", "--sweep", "100", "200"},
+    };
+    for (const auto& extra : cases) {
+        std::vector<std::string> args = {"-o", target.string()};
+        args.insert(args.end(), extra.begin(), extra.end());
+        const RunResult result = run(args);
+        SCOPED_TRACE(extra.front());
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.out, "");
+        EXPECT_EQ(result.err.rfind("Varnel_Render: ", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_EQ(files(), std::vector<std::string>{"keep.wav"});
+        EXPECT_EQ(readText(target), "old content");
+    }
+}
+
+TEST_F(RenderProgram, UnwritableOutputFailsWithoutLeftovers)
+{
+    const std::vector<fs::path> targets = {file("missing-folder") / "x.wav", file("")};
+    for (const fs::path& target : targets) {
+        const RunResult result = run({"-o", target.string(), "--duration", "1"});
+        SCOPED_TRACE(target.string());
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.err.rfind("Varnel_Render: cannot write", 0), 0u) << result.err;
+        EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+        EXPECT_TRUE(files().empty());
+    }
+    const RunResult missing = run({"--duration", "1"});
+    EXPECT_NE(missing.exitCode, 0);
+    EXPECT_EQ(missing.err, "Varnel_Render: no output file given (-o OUT.wav)\n");
+}

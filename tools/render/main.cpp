@@ -1,0 +1,188 @@
+// Varnel_Render: writes one tone or sweep, exactly as the generator's engine produces
+// it, to a sound file. Prints nothing on success; one line on standard error and a
+// non-zero exit on failure, leaving no partial file.
+
+#include "conversion.h"
+#include "render.h"
+#include "soundfile.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <iostream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage: Varnel_Render -o OUT.wav [options]
+
+Renders one tone or sweep of the Varnel Generator's engine to a mono sound file:
+one start of the tone with Loop off, exactly duration x sample rate samples.
+The format follows the name: .flac, .aiff (or .aif), WAV otherwise.
+
+Options (values are read as the generator's fields read them; a frequency that is
+not a number becomes the field's default):
+  -o FILE              output file (required)
+  --freq TEXT          constant frequency in Hz (default 1000)
+  --sweep INIT FINAL   sweep from INIT to FINAL Hz instead of a constant tone
+  --linear             linear sweep (logarithmic otherwise)
+  --duration TEXT      duration in whole seconds, at least 1 (default 3)
+  --level TEXT         level 0 to 100 in 1 dB steps; 100 is full scale (default 100)
+  --pulses TEXT        pulses per second; 0 is a continuous tone (default 0)
+  --duty TEXT          sounding part of each pulse in percent (default 50)
+  --bandwidth TEXT     5512.5, 11025, 22050, 24000 or 48000 Hz; the sample rate is
+                       twice the bandwidth (default 22050)
+  --bits 8|16          sample width (default 16)
+  --wave sine|square|triangular   wave form (default sine)
+  --offset             shift the signal into the positive half of the range
+  -h, --help           show this help
+)";
+
+constexpr std::array<std::string_view, 5> kBandwidths = {"5512.5", "11025", "22050", "24000",
+                                                         "48000"};
+
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct Options {
+    std::string output;
+    ToneTexts tone;
+    bool help = false;
+};
+
+std::string formatReal(long double value)
+{
+    std::ostringstream text;
+    text << static_cast<double>(value);
+    return text.str();
+}
+
+Options parseOptions(int argc, char** argv)
+{
+    Options options;
+    options.tone.signal.SweepPage = false;
+    std::optional<std::string> freq;
+    std::optional<std::pair<std::string, std::string>> sweep;
+    bool linear = false;
+
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view option = argv[i];
+        const auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw UsageError("option " + std::string(option) + " needs a value");
+            return argv[++i];
+        };
+        if (option == "-h" || option == "--help") {
+            options.help = true;
+        } else if (option == "-o") {
+            options.output = value();
+        } else if (option == "--freq") {
+            freq = value();
+        } else if (option == "--sweep") {
+            const std::string initial = value();
+            sweep.emplace(initial, value());
+        } else if (option == "--linear") {
+            linear = true;
+        } else if (option == "--duration") {
+            options.tone.signal.Duration = value();
+        } else if (option == "--level") {
+            options.tone.Amplitude = value();
+        } else if (option == "--pulses") {
+            options.tone.signal.Pulses = value();
+        } else if (option == "--duty") {
+            options.tone.signal.DutyCycle = value();
+        } else if (option == "--bandwidth") {
+            const std::string bandwidth = value();
+            if (std::find(kBandwidths.begin(), kBandwidths.end(), bandwidth) == kBandwidths.end())
+                throw UsageError("--bandwidth must be one of 5512.5, 11025, 22050, 24000, 48000");
+            options.tone.signal.FSList = bandwidth;
+        } else if (option == "--bits") {
+            const std::string bits = value();
+            if (bits != "8" && bits != "16")
+                throw UsageError("--bits must be 8 or 16");
+            options.tone.Quantization = bits == "8" ? 8 : 16;
+        } else if (option == "--wave") {
+            const std::string wave = value();
+            if (wave == "sine")
+                options.tone.WaveForm = 0;
+            else if (wave == "square")
+                options.tone.WaveForm = 1;
+            else if (wave == "triangular")
+                options.tone.WaveForm = 2;
+            else
+                throw UsageError("--wave must be sine, square or triangular");
+        } else if (option == "--offset") {
+            options.tone.signal.chkPositiveOffset = true;
+        } else {
+            throw UsageError("unknown option '" + std::string(option) + "' (see --help)");
+        }
+    }
+    if (options.help)
+        return options;
+    if (options.output.empty())
+        throw UsageError("no output file given (-o OUT.wav)");
+    if (freq && sweep)
+        throw UsageError("--freq and --sweep exclude each other");
+
+    // The window checks all three frequency fields on either page. Here the fields the
+    // tone does not use take a frequency it does use, so only given values are checked.
+    SignalTexts& signal = options.tone.signal;
+    if (sweep) {
+        signal.SweepPage = true;
+        signal.Logarithmic = !linear;
+        signal.fInit = ValidFrequencyText(sweep->first, kDefaultFInit);
+        signal.fFinal = ValidFrequencyText(sweep->second, kDefaultFFinal);
+        signal.fEdit = signal.fInit;
+    } else {
+        signal.fEdit = ValidFrequencyText(freq.value_or(std::string(kDefaultFEdit)), kDefaultFEdit);
+        signal.fInit = signal.fEdit;
+        signal.fFinal = signal.fEdit;
+    }
+    return options;
+}
+
+void render(Options& options)
+{
+    EngineState state;
+    if (prepareTone(state, options.tone) == DeriveOutcome::FrequencyOutOfRange) {
+        throw UsageError("frequency out of range: it must be above 0 and below " +
+                         formatReal(static_cast<long double>(state.SampleRate) / 2) +
+                         " Hz (half the sample rate)");
+    }
+    if (state.SamplesPerTone <= 0)
+        throw UsageError("the duration gives no samples: nothing to write");
+    const SoundFileFormat format = soundFileFormatFor(options.output);
+    if (state.SamplesPerTone > maxSamplesFor(format, options.tone.Quantization))
+        throw UsageError("the tone is too long for this file format; write a .flac file");
+    SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization);
+    renderTone(state, options.tone, writer);
+    writer.commit();
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    try {
+        Options options = parseOptions(argc, argv);
+        if (options.help) {
+            std::cout << kUsage;
+            return 0;
+        }
+        render(options);
+        return 0;
+    } catch (const UsageError& error) {
+        std::cerr << "Varnel_Render: " << error.what() << '\n';
+        return 2;
+    } catch (const std::exception& error) {
+        std::cerr << "Varnel_Render: " << error.what() << '\n';
+        return 1;
+    }
+}

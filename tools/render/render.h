@@ -1,0 +1,36 @@
+#pragma once
+// Rendering a tone as the generator would play it, from the texts of its parameter
+// fields into a sink of sample bytes.
+
+#include "engine.h"
+#include "parameters.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// One tone as the main window's fields describe it.
+struct ToneTexts {
+    SignalTexts signal;
+    std::string Amplitude = "100";
+    std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
+    std::int32_t Quantization = 16; // 16, or 8 bits
+};
+
+// Receives the samples exactly as the engine fills an output buffer: 16-bit signed
+// little-endian, or 8-bit unsigned with 128 as the zero line.
+class SampleSink {
+public:
+    virtual ~SampleSink() = default;
+    virtual void write(const std::uint8_t* bytes, std::size_t size) = 0;
+};
+
+// Derives the engine state from the texts as the window does when the fields have
+// been typed and left: fEditExit (texts that are not numbers become the fields'
+// defaults; the texts are updated as the window would show them), and the level field
+// typed and left. Throws ConversionError for a bandwidth text that is not a number.
+DeriveOutcome prepareTone(EngineState& state, ToneTexts& tone);
+
+// One start of the engine with Loop off (counter and phase reset): writes exactly
+// SamplesPerTone samples (none when that is 0 or less) to the sink.
+void renderTone(EngineState& state, const ToneTexts& tone, SampleSink& sink);

@@ -1,0 +1,135 @@
+#include "soundfile.h"
+
+#include <sndfile.h>
+
+#include <algorithm>
+#include <cctype>
+#include <random>
+#include <system_error>
+#include <vector>
+
+namespace {
+
+std::string lowerCase(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+int formatCode(SoundFileFormat format, std::int32_t bits)
+{
+    switch (format) {
+    case SoundFileFormat::Flac:
+        return SF_FORMAT_FLAC | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_S8);
+    case SoundFileFormat::Aiff:
+        return SF_FORMAT_AIFF | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_S8);
+    case SoundFileFormat::Wav:
+        break;
+    }
+    return SF_FORMAT_WAV | (bits == 16 ? SF_FORMAT_PCM_16 : SF_FORMAT_PCM_U8);
+}
+
+// A name beside the target that no other file has (the leading dot hides it).
+std::filesystem::path temporaryBeside(const std::filesystem::path& target)
+{
+    std::random_device seed;
+    std::mt19937_64 random(seed());
+    for (;;) {
+        std::filesystem::path candidate = target;
+        candidate.replace_filename("." + target.filename().string() + ".part-" +
+                                   std::to_string(random() % 100000000));
+        std::error_code error;
+        if (!std::filesystem::exists(candidate, error))
+            return candidate;
+    }
+}
+
+} // namespace
+
+SoundFileFormat soundFileFormatFor(const std::filesystem::path& path)
+{
+    const std::string extension = lowerCase(path.extension().string());
+    if (extension == ".flac")
+        return SoundFileFormat::Flac;
+    if (extension == ".aiff" || extension == ".aif")
+        return SoundFileFormat::Aiff;
+    return SoundFileFormat::Wav;
+}
+
+std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits)
+{
+    if (format == SoundFileFormat::Flac)
+        return INT64_MAX;
+    // Room for the headers below the 32-bit chunk sizes.
+    const std::int64_t maxBytes = 0xFFFFFFFFLL - 4096;
+    return maxBytes / (bits == 16 ? 2 : 1);
+}
+
+SoundFileWriter::SoundFileWriter(std::filesystem::path target, std::int32_t sampleRate,
+                                 std::int32_t bits)
+    : m_target(std::move(target)), m_temporary(temporaryBeside(m_target)), m_bits(bits)
+{
+    SF_INFO info{};
+    info.samplerate = sampleRate;
+    info.channels = 1;
+    info.format = formatCode(soundFileFormatFor(m_target), bits);
+    m_file = sf_open(m_temporary.string().c_str(), SFM_WRITE, &info);
+    if (m_file == nullptr)
+        throw SoundFileError("cannot write '" + m_target.string() + "': " + sf_strerror(nullptr));
+}
+
+SoundFileWriter::~SoundFileWriter()
+{
+    if (m_file != nullptr) {
+        sf_close(m_file);
+        std::error_code ignored;
+        std::filesystem::remove(m_temporary, ignored);
+    }
+}
+
+void SoundFileWriter::fail(const std::string& reason)
+{
+    sf_close(m_file);
+    m_file = nullptr;
+    std::error_code ignored;
+    std::filesystem::remove(m_temporary, ignored);
+    throw SoundFileError("cannot write '" + m_target.string() + "': " + reason);
+}
+
+void SoundFileWriter::write(const std::uint8_t* bytes, std::size_t size)
+{
+    // libsndfile takes 16-bit values and keeps their high byte for 8-bit files, so an
+    // 8-bit sample b is passed as (b - 128) × 256.
+    std::vector<short> samples;
+    if (m_bits == 16) {
+        samples.resize(size / 2);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = static_cast<short>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+    } else {
+        samples.resize(size);
+        for (std::size_t i = 0; i < size; ++i)
+            samples[i] = static_cast<short>((bytes[i] - 128) * 256);
+    }
+    const auto frames = static_cast<sf_count_t>(samples.size());
+    if (sf_write_short(m_file, samples.data(), frames) != frames)
+        fail(sf_strerror(m_file));
+}
+
+void SoundFileWriter::commit()
+{
+    const int closed = sf_close(m_file);
+    m_file = nullptr;
+    std::error_code error;
+    if (closed != 0) {
+        std::filesystem::remove(m_temporary, error);
+        throw SoundFileError("cannot write '" + m_target.string() +
+                             "': " + sf_error_number(closed));
+    }
+    std::filesystem::rename(m_temporary, m_target, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(m_temporary, ignored);
+        throw SoundFileError("cannot write '" + m_target.string() + "': " + error.message());
+    }
+}
