@@ -11,9 +11,4 @@ if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; the
     echo "No display: the generator needs a desktop. Without one, use build/bin/Varnel_Render -o tone.wav (renders tones to files), or start it under xvfb-run."
     exit 1
 fi
-if [[ -x build/bin/Varnelsig ]]; then
-    exec build/bin/Varnelsig "$@"
-fi
-# Until the generator window is built, render a demo tone instead.
-build/bin/Varnel_Render -o build/demo.wav --sweep 100 10000 --duration 3
-echo "rendered build/demo.wav"
+exec build/bin/Varnelsig "$@"

@@ -4,6 +4,7 @@
 #include "scriptline.h"
 
 #include <ostream>
+#include <string>
 
 inline const char* commandName(ScriptCommand command)
 {
@@ -38,4 +39,15 @@ inline void PrintTo(const ScriptLineValues& v, std::ostream* out)
     *out << "{" << commandName(v.command) << " '" << v.frequency << "' '" << v.finalFrequency
          << "' '" << v.duration << "' level '" << v.level << "' pulses '" << v.pulses << "' duty '"
          << v.dutyCycle << "' pulsed " << v.pulsed << " log " << v.logarithmic << "}";
+}
+
+// A table case shows its name instead of its bytes.
+template <typename Case>
+requires requires(const Case& c)
+{
+    std::string(c.name);
+}
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
 }

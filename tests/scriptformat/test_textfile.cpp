@@ -1,3 +1,4 @@
+#include "printers.h"
 #include "tempfolder.h"
 #include "textfile.h"
 

@@ -1,9 +1,10 @@
-// Varnel_Render: writes one tone or sweep, exactly as the generator's engine produces
-// it, to a sound file. Prints nothing on success; one line on standard error and a
-// non-zero exit on failure, leaving no partial file.
+// Varnel_Render: writes one tone or sweep, or a whole tone script, exactly as the
+// generator's engine produces it, to a sound file. Prints nothing on success; one line
+// on standard error and a non-zero exit on failure, leaving no partial file.
 
 #include "conversion.h"
 #include "render.h"
+#include "scriptrender.h"
 #include "soundfile.h"
 
 #include <algorithm>
@@ -20,10 +21,16 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: Varnel_Render -o OUT.wav [options]
+       Varnel_Render -o OUT.wav [output options] SCRIPT.vns
 
 Renders one tone or sweep of the Varnel Generator's engine to a mono sound file:
 one start of the tone with Loop off, exactly duration x sample rate samples.
 The format follows the name: .flac, .aiff (or .aif), WAV otherwise.
+
+With a tone script, renders the script as the generator plays it: its tone and
+sweep lines one after another, its delays as silence; pause and rem lines are
+skipped, and an end or repeat line ends the rendering. The output options are
+--bandwidth, --bits, --wave and --offset.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):
@@ -53,8 +60,28 @@ public:
 
 struct Options {
     std::string output;
+    std::string script;
     ToneTexts tone;
     bool help = false;
+};
+
+// Checks that the samples written stay within what the file format can hold.
+class LimitedSink : public SampleSink {
+public:
+    LimitedSink(SampleSink& sink, std::int64_t maxBytes) : m_sink(sink), m_maxBytes(maxBytes) {}
+
+    void write(const std::uint8_t* bytes, std::size_t size) override
+    {
+        m_written += static_cast<std::int64_t>(size);
+        if (m_written > m_maxBytes)
+            throw UsageError("the script is too long for this file format; write a .flac file");
+        m_sink.write(bytes, size);
+    }
+
+private:
+    SampleSink& m_sink;
+    std::int64_t m_maxBytes;
+    std::int64_t m_written = 0;
 };
 
 std::string formatReal(long double value)
@@ -71,6 +98,7 @@ Options parseOptions(int argc, char** argv)
     std::optional<std::string> freq;
     std::optional<std::pair<std::string, std::string>> sweep;
     bool linear = false;
+    std::string toneOption; // the first option that describes the tone itself
 
     for (int i = 1; i < argc; ++i) {
         const std::string_view option = argv[i];
@@ -79,8 +107,17 @@ Options parseOptions(int argc, char** argv)
                 throw UsageError("option " + std::string(option) + " needs a value");
             return argv[++i];
         };
+        static constexpr std::array<std::string_view, 7> kToneOptions = {
+            "--freq", "--sweep", "--linear", "--duration", "--level", "--pulses", "--duty"};
+        if (toneOption.empty() &&
+            std::find(kToneOptions.begin(), kToneOptions.end(), option) != kToneOptions.end())
+            toneOption = option;
         if (option == "-h" || option == "--help") {
             options.help = true;
+        } else if (!option.empty() && option.front() != '-') {
+            if (!options.script.empty())
+                throw UsageError("more than one script given");
+            options.script = option;
         } else if (option == "-o") {
             options.output = value();
         } else if (option == "--freq") {
@@ -128,6 +165,8 @@ Options parseOptions(int argc, char** argv)
         return options;
     if (options.output.empty())
         throw UsageError("no output file given (-o OUT.wav)");
+    if (!options.script.empty() && !toneOption.empty())
+        throw UsageError(toneOption + " cannot be used with a script, which gives the tones");
     if (freq && sweep)
         throw UsageError("--freq and --sweep exclude each other");
 
@@ -166,6 +205,22 @@ void render(Options& options)
     writer.commit();
 }
 
+void renderScriptFile(const Options& options)
+{
+    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
+    ScriptOutput output;
+    output.FSList = options.tone.signal.FSList;
+    output.WaveForm = options.tone.WaveForm;
+    output.Quantization = options.tone.Quantization;
+    output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
+    const SoundFileFormat format = soundFileFormatFor(options.output);
+    const std::int64_t width = output.Quantization == 16 ? 2 : 1;
+    SoundFileWriter writer(options.output, DeriveSampleRate(output.FSList), output.Quantization);
+    LimitedSink sink(writer, maxSamplesFor(format, output.Quantization) * width);
+    renderScript(cursor, output, sink);
+    writer.commit();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -176,11 +231,17 @@ int main(int argc, char** argv)
             std::cout << kUsage;
             return 0;
         }
-        render(options);
+        if (options.script.empty())
+            render(options);
+        else
+            renderScriptFile(options);
         return 0;
     } catch (const UsageError& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';
         return 2;
+    } catch (const FileError& error) {
+        std::cerr << "Varnel_Render: " << error.path().string() << ": " << error.what() << '\n';
+        return 1;
     } catch (const std::exception& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';
         return 1;

@@ -1,0 +1,117 @@
+// Plays a looped tone from the generator's engine through TAudioOut and the real
+// PortAudio backend for a while, then reports the CPU time the whole process used
+// (engine, output, PortAudio and sound-server client threads together) and the part of
+// it spent in the engine's fills. Also lists the output devices PortAudio sees, and
+// shows what a start reports when it fails.
+//
+//   varnel_playtone [--seconds 30] [--bandwidth 48000] [--bits 16]
+//                   [--wave sine|square|triangle] [--frequency 1000]
+//                   [--buffers 4] [--buffer-size 8192] [--device -1] [--list]
+#include "engine.h"
+#include "parameters.h"
+#include "taudioout.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QTimer>
+
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    QCommandLineParser parser;
+    parser.addHelpOption();
+    const QCommandLineOption seconds("seconds", "How long to play.", "s", "30");
+    const QCommandLineOption bandwidth("bandwidth", "Half the sample rate, in Hz.", "hz", "48000");
+    const QCommandLineOption bits("bits", "8 or 16.", "bits", "16");
+    const QCommandLineOption wave("wave", "sine, square or triangle.", "wave", "sine");
+    const QCommandLineOption frequency("frequency", "Tone frequency in Hz.", "hz", "1000");
+    const QCommandLineOption buffers("buffers", "Number of buffers.", "n", "4");
+    const QCommandLineOption bufferSize("buffer-size", "Bytes per buffer.", "bytes", "8192");
+    const QCommandLineOption device("device", "Output device, -1 the default.", "k", "-1");
+    const QCommandLineOption list("list", "List the output devices and play nothing.");
+    const QCommandLineOption silence(
+        "silence", "Fill with silence instead of the engine (output cost alone).");
+    parser.addOptions(
+        {seconds, bandwidth, bits, wave, frequency, buffers, bufferSize, device, list, silence});
+    parser.process(app);
+
+    TAudioOut out(makePortAudioBackend());
+    const QStringList names = out.OutputDeviceNames();
+    std::printf("output devices (%lld):\n", static_cast<long long>(names.size()));
+    for (int i = 0; i < names.size(); ++i)
+        std::printf("  %d: %s\n", i, qPrintable(names[i]));
+    if (parser.isSet(list))
+        return 0;
+
+    const QStringList waves{"sine", "square", "triangle"};
+    const int waveForm = static_cast<int>(waves.indexOf(parser.value(wave)));
+    if (waveForm < 0) {
+        std::fprintf(stderr, "unknown wave form\n");
+        return 2;
+    }
+    EngineState state;
+    SignalTexts texts;
+    texts.SweepPage = false;
+    texts.fEdit = parser.value(frequency).toStdString();
+    texts.FSList = parser.value(bandwidth).toStdString();
+    texts.Duration = "10";
+    if (ApplySignalTexts(state, texts) != DeriveOutcome::Derived) {
+        std::fprintf(stderr, "frequency out of range\n");
+        return 2;
+    }
+    StartTone(state);
+    FillSettings settings;
+    settings.Loop = true;
+    settings.WaveFormIndex = waveForm;
+
+    out.setStereo(false);
+    out.setFrameRate(state.SampleRate);
+    out.setQuantization(parser.value(bits).toInt());
+    out.setNumBuffers(parser.value(buffers).toInt());
+    out.setBufferSize(parser.value(bufferSize).toInt());
+    out.setWaveDevice(parser.value(device).toInt());
+
+    std::chrono::steady_clock::duration fillTime{};
+    const bool engine = !parser.isSet(silence);
+    out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+        const auto begin = std::chrono::steady_clock::now();
+        settings.Quantization = out.Quantization();
+        bool more = true;
+        if (engine)
+            more = FillBuffer(state, buffer, size, settings);
+        else
+            std::memset(buffer, settings.Quantization == 16 ? 0 : 128, std::size_t(size));
+        fillTime += std::chrono::steady_clock::now() - begin;
+        return more;
+    };
+    out.OnStop = [&] { app.quit(); };
+
+    const std::clock_t cpuStart = std::clock();
+    const auto wallStart = std::chrono::steady_clock::now();
+    if (!out.Start()) {
+        std::printf("start failed: %s\n", qPrintable(out.ErrorMessage()));
+        return 1;
+    }
+    QTimer::singleShot(static_cast<int>(parser.value(seconds).toDouble() * 1000), Qt::PreciseTimer,
+                       &out, [&] { out.StopAtOnce(); });
+    app.exec();
+
+    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
+    const double wall =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double fills = std::chrono::duration<double>(fillTime).count();
+    std::printf("played %.1f s of a %d samples/s %d-bit %s, %d buffers of %d bytes\n", wall,
+                state.SampleRate, out.Quantization(),
+                engine ? qPrintable(parser.value(wave)) : "silence", out.NumBuffers(),
+                out.BufferSize());
+    std::printf("process CPU %.3f s = %.2f %% of one core; engine fills %.3f s = %.2f %%\n", cpu,
+                100 * cpu / wall, fills, 100 * fills / wall);
+    std::printf("underruns %d%s%s\n", out.Underruns(), out.ErrorMessage().isEmpty() ? "" : ", ",
+                qPrintable(out.ErrorMessage()));
+    return out.ErrorMessage().isEmpty() ? 0 : 1;
+}

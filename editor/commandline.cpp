@@ -1,0 +1,6 @@
+#include "commandline.h"
+
+QString scriptPathFromArguments(const QStringList& parameters)
+{
+    return parameters.join(u' ');
+}

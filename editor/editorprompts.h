@@ -1,0 +1,58 @@
+#pragma once
+// The editor's dialogs and message boxes sit behind two small interfaces, so that
+// tests choose the file names and record the messages instead of showing anything.
+
+#include <QString>
+
+class QFileDialog;
+class QWidget;
+
+// The application title: the caption of every message box of the editor.
+inline constexpr const char* kApplicationTitle = "Varnel Script Editor";
+
+// The open and save dialogs of the window. An empty path means the user cancelled.
+class ScriptFileDialogs {
+public:
+    virtual ~ScriptFileDialogs() = default;
+    virtual QString chooseOpenPath() = 0;
+    virtual QString chooseSavePath() = 0;
+    // The save dialog offers this name the next time it is shown.
+    virtual void keepSavePath(const QString& path) = 0;
+};
+
+// Modal message boxes, titled with the application title.
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+    // An error that stopped an operation: critical icon.
+    virtual void error(const QString& text) = 0;
+    // A notice: no icon, an OK button.
+    virtual void notice(const QString& text) = 0;
+};
+
+// The real file dialogs; each remembers the last name chosen in it.
+class QtScriptFileDialogs : public ScriptFileDialogs {
+public:
+    explicit QtScriptFileDialogs(QWidget* parent);
+    QString chooseOpenPath() override;
+    QString chooseSavePath() override;
+    void keepSavePath(const QString& path) override;
+
+private:
+    QFileDialog* m_openDialog;
+    QFileDialog* m_saveDialog;
+};
+
+class QtMessageBoxes : public MessageBoxes {
+public:
+    explicit QtMessageBoxes(QWidget* parent) : m_parent(parent) {}
+    void error(const QString& text) override;
+    void notice(const QString& text) override;
+
+private:
+    QWidget* m_parent;
+};
+
+// The error box's text rule: a full stop is added unless the text is empty or already
+// ends with a full stop or a character of lower code (a space, a quote, a bracket...).
+QString withFullStop(const QString& text);

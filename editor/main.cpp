@@ -1,0 +1,21 @@
+// Varnel_Quillpad, the script editor: composes tone scripts one line per tab.
+
+#include "commandline.h"
+#include "mainwindow.h"
+
+#include <QApplication>
+#include <QFont>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Varnel Script Editor"));
+    // The window's pixel geometry is laid out for 8-point text.
+    QFont font = QApplication::font();
+    font.setPointSize(8);
+    QApplication::setFont(font);
+    TMainForm window;
+    window.loadCommandLineScript(scriptPathFromArguments(QApplication::arguments().mid(1)));
+    window.show();
+    return QApplication::exec();
+}

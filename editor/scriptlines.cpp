@@ -1,0 +1,151 @@
+#include "scriptlines.h"
+
+#include "conversion.h"
+#include "scriptline.h"
+#include "textfile.h"
+
+namespace {
+
+ScriptCommand scriptCommand(std::int32_t command)
+{
+    switch (command) {
+    case kCommandTone:
+        return ScriptCommand::Tone;
+    case kCommandSweep:
+        return ScriptCommand::Sweep;
+    case kCommandDelay:
+        return ScriptCommand::Delay;
+    case kCommandPause:
+        return ScriptCommand::Pause;
+    case kCommandRepeat:
+        return ScriptCommand::Repeat;
+    case kCommandEnd:
+        return ScriptCommand::End;
+    default:
+        return ScriptCommand::None;
+    }
+}
+
+std::int32_t recordCommand(ScriptCommand command)
+{
+    switch (command) {
+    case ScriptCommand::Tone:
+        return kCommandTone;
+    case ScriptCommand::Sweep:
+        return kCommandSweep;
+    case ScriptCommand::Delay:
+        return kCommandDelay;
+    case ScriptCommand::Pause:
+        return kCommandPause;
+    case ScriptCommand::Repeat:
+        return kCommandRepeat;
+    default:
+        return kCommandEnd;
+    }
+}
+
+void copyIntoRecord(const ScriptLineValues& values, MemoryRecord& record)
+{
+    record.Command = recordCommand(values.command);
+    record.InitFreq = values.frequency;
+    record.FinalFreq = values.finalFrequency;
+    record.Duration = values.duration;
+    record.Amplitude = values.level;
+    record.Logarithmic = values.logarithmic;
+    record.PulsedOn = values.pulsed;
+    record.Pulses = values.pulses;
+    record.DutyCycle = values.dutyCycle;
+}
+
+// Reading ends after the first end or repeat line, and at an empty command word (a
+// blank line, a line starting with a space, the end of the file).
+bool endsReading(ScriptCommand command, const EditorFields& fields)
+{
+    return command == ScriptCommand::End || command == ScriptCommand::Repeat ||
+           fields.field(1).empty();
+}
+
+} // namespace
+
+ScriptLineValues scriptLineFromRecord(const MemoryRecord& record)
+{
+    ScriptLineValues values;
+    values.command = scriptCommand(record.Command);
+    values.frequency = record.InitFreq;
+    values.finalFrequency = record.FinalFreq;
+    values.duration = record.Duration;
+    values.level = record.Amplitude;
+    values.pulses = record.Pulses;
+    values.dutyCycle = record.DutyCycle;
+    values.pulsed = record.PulsedOn;
+    values.logarithmic = record.Logarithmic;
+    return values;
+}
+
+std::vector<ScriptLineValues> scriptLinesFromRecords(const LineRecordTable& records, int lineCount)
+{
+    std::vector<ScriptLineValues> lines;
+    lines.reserve(static_cast<std::size_t>(lineCount));
+    for (int line = 0; line < lineCount; ++line)
+        lines.push_back(scriptLineFromRecord(records[line]));
+    return lines;
+}
+
+ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLineReader& reader)
+{
+    ScriptLoadResult result;
+    result.lineCount = lineCount;
+    int lineNumber = 0;
+    int notLoaded = 0;
+    EditorFields fields;
+    try {
+        for (;;) {
+            ++lineNumber;
+            SplitScriptLine(reader.readLine(), fields);
+            const ScriptCommand command =
+                MatchScriptCommand(fields.field(1), ScriptVariant::Editor);
+            if (command == ScriptCommand::None) {
+                result.notices.push_back(invalidCommandMessage(lineNumber));
+            } else if (command != ScriptCommand::Rem) {
+                if (result.lineCount == LineRecordTable::kMaxLines) {
+                    ++notLoaded;
+                } else {
+                    // The new line starts from what its slot holds; the line's fields
+                    // overwrite only the values they carry.
+                    const int line = result.lineCount++;
+                    ScriptLineValues values = scriptLineFromRecord(records[line]);
+                    try {
+                        applyEditorLine(fields, values);
+                    } catch (const ConversionError&) {
+                        copyIntoRecord(values, records[line]);
+                        result.failedLine = line;
+                        throw;
+                    }
+                    copyIntoRecord(values, records[line]);
+                }
+            }
+            if (endsReading(command, fields))
+                break;
+        }
+    } catch (const std::runtime_error& error) {
+        // Conversion errors and read errors alike stop the reading; the lines read
+        // before stay.
+        result.error = error.what();
+    }
+    if (notLoaded > 0)
+        result.notices.push_back(linesNotLoadedMessage(notLoaded));
+    return result;
+}
+
+std::string invalidCommandMessage(int lineNumber)
+{
+    return "Invalid command in line " + std::to_string(lineNumber);
+}
+
+std::string linesNotLoadedMessage(int count)
+{
+    const std::string lines =
+        count == 1 ? "1 script line was" : std::to_string(count) + " script lines were";
+    return lines + " not loaded: the editor holds at most " +
+           std::to_string(LineRecordTable::kMaxLines) + " lines.";
+}

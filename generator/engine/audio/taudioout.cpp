@@ -1,0 +1,258 @@
+// Threads: render() and streamFailed() run on the backend's playing thread and touch
+// only the rings, the atomics and the playing-side members; they never block,
+// allocate or call Qt. Everything else runs on the UI thread.
+#include "taudioout.h"
+
+#include "uiwakeup.h"
+
+#include <QMetaObject>
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+const char* const kAlreadyOpen = "Wave output device is already open";
+const char* const kNoFilledBuffer = "There must be at least one filled buffer";
+} // namespace
+
+TAudioOut::TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent)
+    : QObject(parent), m_backend(std::move(backend))
+{
+    m_wakeup = new UiWakeup([this] { onWakeup(); }, this);
+}
+
+TAudioOut::~TAudioOut()
+{
+    // The playing thread must be gone before the buffers are.
+    if (m_state != State::Closed)
+        m_backend->close(true);
+}
+
+void TAudioOut::setFrameRate(int rate)
+{
+    m_frameRate = rate;
+}
+
+void TAudioOut::setQuantization(int bits)
+{
+    m_quantization = std::clamp(bits, 8, 24);
+}
+
+void TAudioOut::setNumBuffers(int count)
+{
+    m_numBuffers = std::clamp(count, 2, kMaxBuffers);
+}
+
+int TAudioOut::BufferSize() const
+{
+    const int frame = (m_quantization + 7) / 8 * (m_stereo ? 2 : 1);
+    const int requested = std::clamp(m_requestedBufferSize, 0, kMaxBufferSize);
+    const int size = requested - requested % frame;
+    if (size >= kMinBufferSize)
+        return size;
+    return (kMinBufferSize + frame - 1) / frame * frame;
+}
+
+QStringList TAudioOut::OutputDeviceNames() const
+{
+    QStringList names;
+    for (const std::string& name : m_backend->outputDeviceNames())
+        names << QString::fromStdString(name).left(31);
+    return names;
+}
+
+bool TAudioOut::Start()
+{
+    if (m_state != State::Closed) {
+        m_errorMessage = QString::fromLatin1(kAlreadyOpen);
+        return false;
+    }
+    m_errorMessage.clear();
+
+    const AudioFormat format{m_frameRate, m_quantization, m_stereo ? 2 : 1};
+    const auto size = static_cast<std::size_t>(BufferSize());
+    m_slots.assign(static_cast<std::size_t>(m_numBuffers), std::vector<std::uint8_t>(size));
+    m_frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
+    m_silenceByte = format.bytesPerSample() == 1 ? 0x80 : 0x00;
+    m_queued.clear();
+    m_played.clear();
+    m_drainRequested.store(false);
+    m_drained.store(false);
+    m_failed.store(false);
+    m_underruns.store(0);
+    m_current = -1;
+    m_currentOffset = 0;
+    m_silentFrames = 0;
+    m_dry = false;
+    m_queuedCount = 0;
+    m_stopRequested = false;
+
+    if (!m_backend->open(m_waveDevice, format, *this)) {
+        m_errorMessage = QString::fromStdString(m_backend->errorText());
+        return false;
+    }
+    m_drainFrames = m_backend->latencyFrames();
+    m_state = State::Opening;
+
+    if (!fill(0)) {
+        m_backend->close(true);
+        m_state = State::Closed;
+        m_errorMessage = QString::fromLatin1(kNoFilledBuffer);
+        return false;
+    }
+    for (int slot = 1; slot < m_numBuffers; ++slot)
+        fill(slot);
+    for (int slot = 0; slot < m_numBuffers; ++slot)
+        queue(slot);
+
+    if (!m_backend->start()) {
+        m_backend->close(true);
+        m_state = State::Closed;
+        m_errorMessage = QString::fromStdString(m_backend->errorText());
+        return false;
+    }
+    m_state = State::Playing;
+    notifyLater(&TAudioOut::OnStart);
+    if (m_stopRequested)
+        finish(true);
+    return true;
+}
+
+void TAudioOut::StopAtOnce()
+{
+    if (m_state == State::Closed)
+        return;
+    if (m_state == State::Opening) {
+        m_stopRequested = true;
+        return;
+    }
+    finish(true);
+}
+
+bool TAudioOut::fill(int slot)
+{
+    auto& buffer = m_slots[static_cast<std::size_t>(slot)];
+    auto size = static_cast<std::int32_t>(buffer.size());
+    const bool more = OnFillBuffer && OnFillBuffer(buffer.data(), size);
+    // A handler that shortens Size plays only what it wrote, in whole frames.
+    const auto written =
+        std::clamp<std::size_t>(size > 0 ? static_cast<std::size_t>(size) : 0, 0, buffer.size());
+    m_slotLength[static_cast<std::size_t>(slot)] = written - written % m_frameBytes;
+    return more;
+}
+
+void TAudioOut::queue(int slot)
+{
+    m_queued.push(slot);
+    ++m_queuedCount;
+}
+
+void TAudioOut::onWakeup()
+{
+    if (m_state != State::Playing && m_state != State::Draining)
+        return;
+    if (m_failed.load(std::memory_order_acquire)) {
+        const std::string reason = m_backend->errorText();
+        if (!reason.empty())
+            m_errorMessage = QString::fromStdString(reason);
+        finish(true);
+        return;
+    }
+    const unsigned generation = m_generation;
+    int slot = 0;
+    while (m_played.pop(slot)) {
+        --m_queuedCount;
+        if (fill(slot))
+            queue(slot);
+        if (generation != m_generation)
+            return; // the fill handler stopped the output
+    }
+    if (m_state == State::Playing && m_queuedCount == 0) {
+        // The last sample has gone to the device; let the device play it before
+        // closing, or the end of the tone would be cut.
+        m_state = State::Draining;
+        if (m_drainFrames == 0) {
+            finish(false);
+            return;
+        }
+        m_drainRequested.store(true, std::memory_order_release);
+    }
+    if (m_state == State::Draining && m_drained.load(std::memory_order_acquire))
+        finish(false);
+}
+
+void TAudioOut::finish(bool atOnce)
+{
+    m_backend->close(atOnce);
+    // A natural end runs dry after the last buffer; that silence is no underrun.
+    if (!atOnce && m_dry)
+        m_underruns.fetch_sub(1, std::memory_order_relaxed);
+    m_state = State::Closed;
+    ++m_generation;
+    m_queuedCount = 0;
+    notifyLater(&TAudioOut::OnStop);
+}
+
+void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler)
+{
+    QMetaObject::invokeMethod(
+        this,
+        [this, handler] {
+            const auto notify = this->*handler;
+            if (notify)
+                notify();
+        },
+        Qt::QueuedConnection);
+}
+
+std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
+{
+    const std::size_t total = frames * m_frameBytes;
+    std::size_t bytes = total;
+    bool wake = false;
+    while (bytes > 0) {
+        if (m_current < 0) {
+            if (!m_queued.pop(m_current)) {
+                m_current = -1;
+                break;
+            }
+            m_currentOffset = 0;
+        }
+        const auto index = static_cast<std::size_t>(m_current);
+        const std::size_t length = m_slotLength[index];
+        const std::size_t count = std::min(bytes, length - m_currentOffset);
+        std::memcpy(out, m_slots[index].data() + m_currentOffset, count);
+        out += count;
+        bytes -= count;
+        m_currentOffset += count;
+        if (count > 0) {
+            m_silentFrames = 0;
+            m_dry = false;
+        }
+        if (m_currentOffset == length) {
+            m_played.push(m_current);
+            m_current = -1;
+            wake = true;
+        }
+    }
+    if (bytes > 0) {
+        std::memset(out, m_silenceByte, bytes);
+        m_silentFrames += bytes / m_frameBytes;
+        if (!m_dry) {
+            m_dry = true;
+            m_underruns.fetch_add(1, std::memory_order_relaxed);
+        }
+        if (m_drainRequested.load(std::memory_order_acquire) && m_silentFrames >= m_drainFrames &&
+            !m_drained.exchange(true, std::memory_order_acq_rel))
+            wake = true;
+    }
+    if (wake)
+        m_wakeup->signal();
+    return (total - bytes) / m_frameBytes;
+}
+
+void TAudioOut::streamFailed() noexcept
+{
+    m_failed.store(true, std::memory_order_release);
+    m_wakeup->signal();
+}

@@ -1,0 +1,138 @@
+#pragma once
+// The wave output that the generator streams its tone to: a queue of NumBuffers
+// buffers of BufferSize bytes, each filled through OnFillBuffer and played by an
+// AudioBackend (PortAudio, or a virtual device in the tests).
+//
+// Threads: every public member, every fill and every notification runs on the UI
+// thread that owns the object. The backend's playing thread only copies bytes out of
+// buffers that are already filled and reports each played buffer through lock-free
+// rings and atomics; a UiWakeup then brings the UI thread round to refill it.
+//
+// Buffer handling:
+// 1. Start fills the first buffer; if that fill returns false, Start closes the device
+//    and fails with "There must be at least one filled buffer".
+// 2. Start fills the other NumBuffers - 1 buffers and queues all of them, whatever
+//    those fills returned.
+// 3. A played buffer is filled again and queued again only if the fill returned true.
+// 4. When no queued buffer is left, the device plays out what it holds, closes,
+//    Active becomes false and OnStop follows.
+// OnStart and OnStop always arrive through the event loop, after the call that caused
+// them has returned. A failed Start sends neither.
+
+#include "audiobackend.h"
+#include "slotring.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class UiWakeup;
+
+class TAudioOut : public QObject, private AudioStreamSource {
+public:
+    static constexpr int kMinBufferSize = 512;
+    static constexpr int kMaxBufferSize = 1 << 22;
+    static constexpr int kMaxBuffers = 4;
+
+    explicit TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);
+    ~TAudioOut() override;
+
+    int FrameRate() const { return m_frameRate; }
+    void setFrameRate(int rate);
+    // Bits per sample, limited to 8..24. 8 bits are unsigned, wider samples signed.
+    int Quantization() const { return m_quantization; }
+    void setQuantization(int bits);
+    bool Stereo() const { return m_stereo; }
+    void setStereo(bool stereo) { m_stereo = stereo; }
+    // Limited to 2..4.
+    int NumBuffers() const { return m_numBuffers; }
+    void setNumBuffers(int count);
+    // The Size of every fill in bytes: the requested size rounded down to whole frames,
+    // but at least 512 bytes (and at most 4 MiB).
+    int BufferSize() const;
+    void setBufferSize(int bytes) { m_requestedBufferSize = bytes; }
+    // -1: the system's default output device; k: output device k of OutputDeviceNames().
+    int WaveDevice() const { return m_waveDevice; }
+    void setWaveDevice(int device) { m_waveDevice = device; }
+
+    // Opens the device and fills and queues the first buffers. False with ErrorMessage()
+    // when the device cannot be opened, when it is already open, or when the first fill
+    // has no data.
+    bool Start();
+    // Stops at once and drops the queued buffers; OnStop follows. Does nothing (and
+    // sends nothing) when the output is not open.
+    void StopAtOnce();
+    // True from a successful Start until the last data has played or the output stopped.
+    bool Active() const { return m_state != State::Closed; }
+    // Why the last Start failed, or why the device ended a stream by itself.
+    QString ErrorMessage() const { return m_errorMessage; }
+    // Output devices in index order, names cut to 31 characters.
+    QStringList OutputDeviceNames() const;
+    // How often, since the last Start, the device ran out of filled buffers before the
+    // end of the data and played silence instead: the fills fell behind. Exact once the
+    // output has stopped; while it plays, the silence after the last buffer counts too.
+    int Underruns() const { return m_underruns.load(std::memory_order_relaxed); }
+
+    std::function<bool(std::uint8_t* Buffer, std::int32_t& Size)> OnFillBuffer;
+    std::function<void()> OnStart;
+    std::function<void()> OnStop;
+
+private:
+    enum class State { Closed, Opening, Playing, Draining };
+
+    // AudioStreamSource, on the backend's playing thread.
+    std::size_t render(std::uint8_t* out, std::size_t frames) noexcept override;
+    void streamFailed() noexcept override;
+
+    bool fill(int slot);
+    void queue(int slot);
+    void onWakeup();
+    void finish(bool atOnce);
+    void notifyLater(std::function<void()> TAudioOut::*handler);
+
+    std::unique_ptr<AudioBackend> m_backend;
+    UiWakeup* m_wakeup = nullptr;
+
+    int m_frameRate = 44100;
+    int m_quantization = 16;
+    bool m_stereo = false;
+    int m_numBuffers = 4;
+    int m_requestedBufferSize = 8192;
+    int m_waveDevice = -1;
+    QString m_errorMessage;
+
+    // UI thread only.
+    State m_state = State::Closed;
+    bool m_stopRequested = false; // StopAtOnce from a fill inside Start
+    unsigned m_generation = 0;    // changes whenever a stream ends
+    int m_queuedCount = 0;        // buffers handed to the playing side and not yet back
+
+    // Set up by the UI thread before the stream starts; read-only while it runs.
+    std::vector<std::vector<std::uint8_t>> m_slots;
+    std::array<std::size_t, kMaxBuffers> m_slotLength{};
+    std::size_t m_frameBytes = 2;
+    std::uint8_t m_silenceByte = 0;
+    std::size_t m_drainFrames = 0;
+
+    // Shared between the UI thread and the playing thread.
+    SlotRing<8> m_queued; // UI thread pushes, playing thread pops
+    SlotRing<8> m_played; // playing thread pushes, UI thread pops
+    std::atomic<bool> m_drainRequested{false};
+    std::atomic<bool> m_drained{false};
+    std::atomic<bool> m_failed{false};
+    std::atomic<int> m_underruns{0};
+
+    // Playing thread only while the stream runs.
+    int m_current = -1;
+    std::size_t m_currentOffset = 0;
+    std::size_t m_silentFrames = 0;
+    bool m_dry = false; // playing silence for want of data
+};

@@ -1,0 +1,41 @@
+#pragma once
+// The nine settings the generator remembers between runs: the selections of the four
+// output lists and of the wave form, the three Tools check items and the positive
+// offset. They are read once at start-up and written once when the main window closes.
+
+#include <cstdint>
+
+class SettingsStore;
+
+struct PersistentSettings {
+    // Zero-based item indexes of FSList, Buffers, BufferSizeEdit, cboSoundQuality and
+    // WaveForm; the defaults are 11025, 4 buffers, 16384 bytes, 16 bit and Sine.
+    std::int32_t Fs = 1;
+    std::int32_t Buffers = 2;
+    std::int32_t BufferSize = 2;
+    std::int32_t SoundQ = 1;
+    std::int32_t WaveForm = 0;
+    bool Flashscreenwhenfinished = false;
+    bool DisableScreensaver = false;
+    bool FreqSlider1 = false;
+    bool PositiveOffset = false;
+
+    bool operator==(const PersistentSettings&) const = default;
+};
+
+// Number of entries of each list, so that a stored index outside its list counts as
+// a failed read.
+inline constexpr std::int32_t kFsItems = 5;
+inline constexpr std::int32_t kBuffersItems = 3;
+inline constexpr std::int32_t kBufferSizeItems = 5;
+inline constexpr std::int32_t kSoundQItems = 2;
+inline constexpr std::int32_t kWaveFormItems = 3;
+
+// All nine values, read in their fixed order, or the defaults when "Fs" is missing or
+// any one value is missing, not a 32-bit integer, or an index outside its list.
+// Nothing half-read is ever returned.
+PersistentSettings readPersistentSettings(const SettingsStore& store);
+
+// Writes the nine values in their fixed order (switches as 1 or 0) and flushes the
+// store; false when the store could not be written.
+bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);

@@ -1,0 +1,865 @@
+#include "mainwindow.h"
+
+#include "aboutbox.h"
+#include "conversion.h"
+#include "helpviewer.h"
+#include "ledshape.h"
+#include "messageboxes.h"
+#include "parameters.h"
+#include "persistentsettings.h"
+#include "pictures.h"
+#include "settingsstore.h"
+#include "taudioout.h"
+#include "updown.h"
+#include "version.h"
+#include "waveformlist.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLayout>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+const QColor kLedIdle(255, 0, 0);
+const QColor kLedPlaying(0, 255, 0);
+
+std::string text(const QLineEdit* edit)
+{
+    return edit->text().toStdString();
+}
+
+std::string text(const QComboBox* list)
+{
+    return list->currentText().toStdString();
+}
+
+template <class Widget>
+Widget* place(Widget* widget, const char* name, int left, int top, int width, int height)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    widget->setGeometry(left, top, width, height);
+    return widget;
+}
+
+QLabel* label(QWidget* parent, const char* name, const QString& caption, int left, int top,
+              int pixelSize = 0)
+{
+    auto* result = new QLabel(caption, parent);
+    result->setObjectName(QString::fromLatin1(name));
+    if (pixelSize > 0) {
+        QFont font = result->font();
+        font.setPixelSize(pixelSize);
+        result->setFont(font);
+        result->setStyleSheet(QStringLiteral("color: black"));
+    }
+    result->move(left, top);
+    result->adjustSize();
+    return result;
+}
+
+QLineEdit* edit(QWidget* parent, const char* name, const QString& content, int left, int top,
+                int width, const QString& hint)
+{
+    auto* result = place(new QLineEdit(content, parent), name, left, top, width, 21);
+    result->setToolTip(hint);
+    return result;
+}
+
+QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items, int left, int top,
+                    int width, const QString& hint)
+{
+    auto* result = place(new QComboBox(parent), name, left, top, width, 21);
+    result->addItems(items);
+    result->setToolTip(hint);
+    return result;
+}
+
+UpDown* upDown(QLineEdit* associate, const char* name, int minimum, int maximum, int increment,
+               int position, const QString& hint)
+{
+    auto* result =
+        new UpDown(associate, minimum, maximum, increment, position, associate->parentWidget());
+    result->setObjectName(QString::fromLatin1(name));
+    result->setToolTip(hint);
+    return result;
+}
+
+QAction* action(QMenu* menu, const char* name, const QString& caption,
+                const QKeySequence& shortcut = {})
+{
+    QAction* result = menu->addAction(caption);
+    result->setObjectName(QString::fromLatin1(name));
+    result->setShortcut(shortcut);
+    return result;
+}
+
+} // namespace
+
+TfrmGenerator::TfrmGenerator(Dependencies dependencies)
+    : m_audioOut(std::make_unique<TAudioOut>(std::move(dependencies.audioBackend))),
+      m_settings(std::move(dependencies.settings)), m_messages(std::move(dependencies.messages)),
+      m_helpViewer(std::make_unique<HelpViewer>())
+{
+    setObjectName(QStringLiteral("frmGenerator"));
+    setWindowTitle(kProductName);
+    setWindowIcon(programIcon());
+    // Fixed single border: system menu and minimise box, no maximise box.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                   Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint);
+    QFont windowFont = font();
+    windowFont.setPixelSize(11);
+    setFont(windowFont);
+
+    m_audioOut->setObjectName(QStringLiteral("AudioOut1"));
+    m_audioOut->setFrameRate(22050);
+
+    createControls();
+    createMenus();
+    connectHandlers();
+    FormCreate();
+
+    m_aboutBox = std::make_unique<TAboutBox>([this](int topic) { m_helpViewer->showTopic(topic); });
+    connect(m_aboutBox.get(), &QDialog::finished, this, [this] { setEnabled(true); });
+
+    layout()->setSizeConstraint(QLayout::SetFixedSize);
+    adjustSize();
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+}
+
+TfrmGenerator::~TfrmGenerator()
+{
+    // The output's notifications must not reach a half-destroyed window.
+    m_audioOut->OnFillBuffer = nullptr;
+    m_audioOut->OnStart = nullptr;
+    m_audioOut->OnStop = nullptr;
+    m_audioOut->StopAtOnce();
+}
+
+void TfrmGenerator::createControls()
+{
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    setCentralWidget(client);
+
+    // Top row. The LED is created first so that the ON/OFF button lies on top of it;
+    // FormCreate frames the button with it.
+    LED = place(new LedShape(client), "LED", 530, 28, 83, 32);
+    OnButton = place(new QPushButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
+    OnButton->setToolTip(tr("ON/OFF Switch"));
+    OnButton->setCursor(Qt::PointingHandCursor);
+    // Drawn as the window's default button; Enter in the fields presses it (see the
+    // event filter).
+    OnButton->setDefault(true);
+
+    GroupBox1 = place(new QGroupBox(tr(" Presets "), client), "GroupBox1", 16, 8, 445, 58);
+    const QString recallHint = tr("Recall Stored Sweep Settings (Right-click to Store)");
+    const struct {
+        QPushButton** button;
+        const char* name;
+        QLineEdit** rename;
+        const char* renameName;
+        int left;
+    } memories[] = {{&Mem1, "Mem1", &Mem1Edit, "Mem1Edit", 24},
+                    {&Mem2, "Mem2", &Mem2Edit, "Mem2Edit", 123},
+                    {&Memory3, "Memory3", &Mem3Edit, "Mem3Edit", 226},
+                    {&Memory4, "Memory4", &Mem4Edit, "Mem4Edit", 326}};
+    int number = 1;
+    for (const auto& memory : memories) {
+        *memory.button = place(new QPushButton(tr("Memory %1").arg(number++), GroupBox1),
+                               memory.name, memory.left, 19, 90, 25);
+        (*memory.button)->setToolTip(recallHint);
+        (*memory.button)->setContextMenuPolicy(Qt::CustomContextMenu);
+        // The rename field lies 5 pixels inside its button, borderless, in the button's
+        // colour; hidden and disabled until a rename begins.
+        *memory.rename =
+            place(new QLineEdit(GroupBox1), memory.renameName, memory.left + 5, 24, 80, 14);
+        (*memory.rename)->setFrame(false);
+        (*memory.rename)->setBackgroundRole(QPalette::Button);
+        (*memory.rename)->setAutoFillBackground(true);
+        (*memory.rename)->hide();
+        (*memory.rename)->setEnabled(false);
+    }
+
+    // Signal Parameters.
+    GroupBox4 =
+        place(new QGroupBox(tr(" Signal Parameters "), client), "GroupBox4", 8, 87, 282, 266);
+    SignalType = place(new QTabWidget(GroupBox4), "SignalType", 7, 16, 260, 110);
+    Constant = new QWidget;
+    Constant->setObjectName(QStringLiteral("Constant"));
+    Sweep = new QWidget;
+    Sweep->setObjectName(QStringLiteral("Sweep"));
+    SignalType->addTab(Constant, tr("Constant Frequency"));
+    SignalType->addTab(Sweep, tr("Frequency Sweep"));
+    SignalType->setCurrentWidget(Sweep);
+
+    const QString stepHint = tr("Change the Frequency in 100Hz Steps");
+    Label3 = label(Constant, "Label3", tr("Frequency:"), 14, 29, 12);
+    fEdit = edit(Constant, "fEdit", QStringLiteral("1000"), 90, 26, 73,
+                 tr("Set the Signal Frequency here"));
+    UpDown2 = upDown(fEdit, "UpDown2", 1, 22050, 100, 1000, stepHint);
+    Label4 = label(Constant, "Label4", tr("Hz"), 186, 29, 12);
+
+    Label8 = label(Sweep, "Label8", tr("Initial Frequency:"), 8, 9, 12);
+    fInit = edit(Sweep, "fInit", QStringLiteral("100"), 118, 6, 65,
+                 tr("Set the Sweep Start Frequency here"));
+    UpDown6 = upDown(fInit, "UpDown6", 1, 22050, 100, 100, stepHint);
+    Label10 = label(Sweep, "Label10", tr("Hz"), 206, 9, 12);
+    Label13 = label(Sweep, "Label13", tr("Final Frequency:"), 8, 35, 12);
+    fFinal = edit(Sweep, "fFinal", QStringLiteral("10000"), 118, 32, 65,
+                  tr("Set the Sweep End Frequency here"));
+    UpDown7 = upDown(fFinal, "UpDown7", 1, 22050, 100, 10000, stepHint);
+    Label14 = label(Sweep, "Label14", tr("Hz"), 206, 35, 12);
+    Logarithmic =
+        place(new QCheckBox(tr("Logarithmic Sweep"), Sweep), "Logarithmic", 8, 58, 160, 17);
+    Logarithmic->setChecked(true);
+    Logarithmic->setToolTip(
+        tr("Increases the signal frequency logarithmically with time rather than linearly."));
+
+    lblWave = label(GroupBox4, "lblWave", tr("Wave Form"), 8, 132);
+    WaveForm = place(new WaveFormList(20, GroupBox4), "WaveForm", 8, 147, 121, 22);
+    WaveForm->setToolTip(tr("Choose the Waveform of the Signal here"));
+    WaveForm->setDrawItem([this](QPainter& painter, int index, const QRect& rect) {
+        WaveFormDrawItem(painter, index, rect);
+    });
+
+    Label2 = label(GroupBox4, "Label2", tr("Level"), 8, 178);
+    Amplitude = edit(GroupBox4, "Amplitude", QStringLiteral("100"), 8, 193, 45,
+                     tr("Sets the output level of the generated Signal, 100 is maximum, 0 is "
+                        "minimum."));
+    UpDown1 = upDown(Amplitude, "UpDown1", 0, 100, 1, 100, tr("Change the Amplitude by 1dB"));
+    Label16 = label(GroupBox4, "Label16", tr("Period"), 86, 178);
+    Duration = edit(GroupBox4, "Duration", QStringLiteral("3"), 86, 193, 41, tr("Tone Duration"));
+    UpDown5 =
+        upDown(Duration, "UpDown5", 1, 120, 1, 3, tr("Change the Tone Duration in 1 Second Steps"));
+    Label9 = label(GroupBox4, "Label9", tr("sec"), 147, 197);
+    chkLoop = place(new QCheckBox(tr("Loop"), GroupBox4), "chkLoop", 186, 195, 70, 17);
+    chkLoop->setChecked(true);
+    chkPositiveOffset = place(new QCheckBox(tr("Positive offset"), GroupBox4), "chkPositiveOffset",
+                              11, 226, 160, 17);
+    chkPositiveOffset->setToolTip(tr("Shifts the whole signal into the positive half of the "
+                                     "output range, so that it has no negative samples."));
+
+    // Pulsed Signal: the caption's leading blanks leave room for the caption-less check
+    // box, so that the caption reads as the box's label.
+    GroupBox3 = place(new QGroupBox(QStringLiteral("        ") + tr("Pulsed Signal"), client),
+                      "GroupBox3", 296, 88, 126, 127);
+    PulsedOn = place(new QCheckBox(GroupBox3), "PulsedOn", 8, 1, 17, 14);
+    Label5 = label(GroupBox3, "Label5", tr("Pulses/sec"), 12, 24);
+    Pulses = edit(GroupBox3, "Pulses", QStringLiteral("0"), 12, 39, 49,
+                  tr("Set the pulses per second you want here. Zero equals no pulses, i.e. "
+                     "continuous signal."));
+    PulsesUpDown = upDown(Pulses, "PulsesUpDown", 0, 120, 1, 0, {});
+    Label1 = label(GroupBox3, "Label1", tr("/s"), 82, 43);
+    Label7 = label(GroupBox3, "Label7", tr("Duty Cycle"), 12, 70);
+    DutyCycle = edit(GroupBox3, "DutyCycle", QStringLiteral("50"), 12, 85, 49,
+                     tr("The Duty Cycle is the ratio between signal and silence in a pulse."));
+    DutyCycleUpDown = upDown(DutyCycle, "DutyCycleUpDown", 1, 100, 10, 50, {});
+    Label6 = label(GroupBox3, "Label6", tr("%"), 82, 89);
+    setPulseFieldsEnabled(false);
+
+    // Output Settings.
+    GroupBox2 = place(new QGroupBox(tr("Output Settings"), client), "GroupBox2", 428, 88, 213, 257);
+    GroupBox2->setToolTip(tr("Settings for slow/fast computers."));
+    const QString bufferHint = tr("Increase this value if you have problems getting a smooth "
+                                  "tone output. Decrease for faster parameter changes.");
+    Label11 = label(GroupBox2, "Label11", tr("Device (Sound Card)"), 16, 22);
+    WaveDevice = dropDown(GroupBox2, "WaveDevice", {}, 16, 37, 173,
+                          tr("If you have more than one sound card, select your output device "
+                             "here"));
+    lblBandwidth = label(GroupBox2, "lblBandwidth", tr("Bandwidth [Hz]"), 16, 66);
+    FSList = dropDown(GroupBox2, "FSList",
+                      {QStringLiteral("5512.5"), QStringLiteral("11025"), QStringLiteral("22050"),
+                       QStringLiteral("24000"), QStringLiteral("48000")},
+                      16, 81, 109,
+                      tr("Decrease this value if you have problems getting a smooth tone output. "
+                         "Decrease for better signal quality."));
+    Label12 = label(GroupBox2, "Label12", tr("Signal resolution [bit]"), 16, 110);
+    cboSoundQuality =
+        dropDown(GroupBox2, "cboSoundQuality", {QStringLiteral("8 bit"), QStringLiteral("16 bit")},
+                 16, 125, 69, {});
+    Label15 = label(GroupBox2, "Label15", tr("Buffer Size"), 16, 154);
+    BufferSizeEdit =
+        dropDown(GroupBox2, "BufferSizeEdit",
+                 {QStringLiteral("4096"), QStringLiteral("8192"), QStringLiteral("16384"),
+                  QStringLiteral("32768"), QStringLiteral("64536")},
+                 16, 169, 84, bufferHint);
+    Label17 = label(GroupBox2, "Label17", tr("Signal Buffers"), 16, 198);
+    Buffers = dropDown(GroupBox2, "Buffers",
+                       {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 16, 213, 54,
+                       bufferHint);
+    Image1 = place(new QLabel(GroupBox2), "Image1", 121, 192, 42, 40);
+    Image1->setPixmap(programIconPixmap(128));
+    Image1->setScaledContents(true);
+
+    // Lies on the top edge of the Output Settings group, above it.
+    Button1 = place(new QPushButton(QStringLiteral("?"), client), "Button1", 530, 87, 18, 17);
+
+    // Below the visible client area: never seen, clicked only by the program.
+    btnFlash =
+        place(new QPushButton(QStringLiteral("btnFlash"), client), "btnFlash", 376, 511, 60, 20);
+
+    // The window's definition has no selection in the lists; the settings load picks
+    // one for each.
+    for (QComboBox* list : {FSList, cboSoundQuality, BufferSizeEdit, Buffers})
+        list->setCurrentIndex(-1);
+}
+
+void TfrmGenerator::createMenus()
+{
+    QMenuBar* bar = menuBar();
+    bar->setObjectName(QStringLiteral("MainMenu1"));
+
+    File1 = bar->addMenu(tr("&File"));
+    File1->setObjectName(QStringLiteral("File1"));
+    LoadSweepSettings1 = action(File1, "LoadSweepSettings1", tr("&Load Tone Settings"),
+                                QKeySequence(Qt::CTRL | Qt::Key_L));
+    SaveSweepSettingsAs1 = action(File1, "SaveSweepSettingsAs1", tr("&Save Tone Settings As..."),
+                                  QKeySequence(Qt::CTRL | Qt::Key_S));
+    File1->addSeparator()->setObjectName(QStringLiteral("N1"));
+    RunScript1 =
+        action(File1, "RunScript1", tr("&Run Tone Script"), QKeySequence(Qt::CTRL | Qt::Key_R));
+    OpenQuillpad1 = action(File1, "OpenQuillpad1", tr("Open Script &Editor"),
+                           QKeySequence(Qt::CTRL | Qt::Key_E));
+    File1->addSeparator()->setObjectName(QStringLiteral("N6"));
+    Exit1 = action(File1, "Exit1", tr("&Exit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+
+    Recall1 = bar->addMenu(tr("&Tools"));
+    Recall1->setObjectName(QStringLiteral("Recall1"));
+    FreqSlider1 = action(Recall1, "FreqSlider1", tr("Show &Frequency Slider"),
+                         QKeySequence(Qt::CTRL | Qt::Key_F));
+    DisableScreensaver =
+        action(Recall1, "DisableScreensaver", tr("Disable Screensaver when active"));
+    Flashscreenwhenfinished1 =
+        action(Recall1, "Flashscreenwhenfinished1", tr("Flash screen when finished"));
+    for (QAction* item : {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1})
+        item->setCheckable(true);
+    // The window's definition checks these two; the settings load decides at start.
+    DisableScreensaver->setChecked(true);
+    Flashscreenwhenfinished1->setChecked(true);
+    Recall1->addSeparator()->setObjectName(QStringLiteral("N3"));
+    OnOff1 = action(Recall1, "OnOff1", tr("On/Off"), QKeySequence(Qt::Key_F5));
+
+    About1 = bar->addMenu(tr("&Help"));
+    About1->setObjectName(QStringLiteral("About1"));
+    Help1 = action(About1, "Help1", tr("&Main Help"));
+    About2 = action(About1, "About2", tr("&About this program..."));
+
+    // Each memory button's pop-up menu: Store and Rename.
+    const struct {
+        QMenu** menu;
+        const char* name;
+        const char* store;
+        const char* rename;
+        QPushButton* button;
+    } popups[] = {{&PopupMenu1, "PopupMenu1", "Store", "Rename", Mem1},
+                  {&PopupMenu2, "PopupMenu2", "Store2", "Rename1", Mem2},
+                  {&PopupMenu3, "PopupMenu3", "Store3", "Rename2", Memory3},
+                  {&PopupMenu4, "PopupMenu4", "Store4", "Rename3", Memory4}};
+    for (const auto& popup : popups) {
+        *popup.menu = new QMenu(this);
+        (*popup.menu)->setObjectName(QString::fromLatin1(popup.name));
+        action(*popup.menu, popup.store, tr("Store"));
+        action(*popup.menu, popup.rename, tr("Rename"));
+        QMenu* menu = *popup.menu;
+        QPushButton* button = popup.button;
+        connect(button, &QWidget::customContextMenuRequested, menu,
+                [menu, button](const QPoint& at) { menu->popup(button->mapToGlobal(at)); });
+    }
+    PopupMenu1->actions().constFirst()->setToolTip(tr("Store settings in this memory position"));
+
+    // F1 inside an open menu: topic 4 on Run Tone Script, topic 3 on About, topic 5
+    // elsewhere in the File menu, topic 1 elsewhere.
+    for (QMenu* menu : {File1, Recall1, About1})
+        menu->installEventFilter(this);
+}
+
+void TfrmGenerator::connectHandlers()
+{
+    const auto on = [this](void (TfrmGenerator::*handler)()) {
+        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
+    };
+
+    // Edits: a change runs on every text change, the program's writes included.
+    connect(fEdit, &QLineEdit::textChanged, this, on(&TfrmGenerator::fEditChange));
+    connect(fInit, &QLineEdit::textChanged, this, on(&TfrmGenerator::fInitChange));
+    connect(fFinal, &QLineEdit::textChanged, this, on(&TfrmGenerator::fFinalChange));
+    connect(Amplitude, &QLineEdit::textChanged, this, on(&TfrmGenerator::AmplitudeChange));
+    // Leaving a field is seen by the event filter; Return does not count as leaving.
+    for (QLineEdit* field : {fEdit, fInit, fFinal, Pulses, DutyCycle, Duration, Amplitude})
+        field->installEventFilter(this);
+
+    // Check boxes: a click is any change of the check mark, by the user or the program.
+    connect(chkLoop, &QCheckBox::toggled, this, on(&TfrmGenerator::fEditExit));
+    connect(chkPositiveOffset, &QCheckBox::toggled, this, on(&TfrmGenerator::fEditExit));
+    connect(PulsedOn, &QCheckBox::toggled, this, on(&TfrmGenerator::PulsedOnClick));
+    GroupBox3->installEventFilter(this);
+
+    // Lists: only the user's choice runs a handler; a selection in code runs nothing.
+    connect(WaveForm, &QComboBox::activated, this, on(&TfrmGenerator::fEditExit));
+    connect(WaveDevice, &QComboBox::activated, this, on(&TfrmGenerator::fEditExit));
+    connect(FSList, &QComboBox::activated, this, on(&TfrmGenerator::FSListChange));
+    connect(cboSoundQuality, &QComboBox::activated, this,
+            on(&TfrmGenerator::cboSoundQualityChange));
+    for (QComboBox* list : {static_cast<QComboBox*>(WaveForm), WaveDevice, FSList, cboSoundQuality,
+                            BufferSizeEdit, Buffers})
+        list->installEventFilter(this);
+
+    // The user's click on a tab, before the page changes.
+    connect(SignalType->tabBar(), &QTabBar::tabBarClicked, this,
+            on(&TfrmGenerator::SignalTypeChanging));
+
+    connect(OnButton, &QPushButton::clicked, this, on(&TfrmGenerator::OnButtonClick));
+    connect(OnOff1, &QAction::triggered, this, on(&TfrmGenerator::OnButtonClick));
+    connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
+    connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
+    connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
+    connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
+    connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
+    auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
+    connect(help, &QShortcut::activated, this, [this] { m_helpViewer->showTopic(1); });
+
+    // The output's notifications arrive through the event loop, on this thread.
+    m_audioOut->OnFillBuffer = [this](std::uint8_t* Buffer, std::int32_t& Size) {
+        return AudioOut1FillBuffer(Buffer, Size);
+    };
+    m_audioOut->OnStart = [this] { guarded([this] { AudioOut1Start(); }); };
+    m_audioOut->OnStop = [this] { guarded([this] { AudioOut1Stop(); }); };
+}
+
+void TfrmGenerator::guarded(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (const ConversionError& error) {
+        m_messages->error(QString::fromStdString(error.what()));
+    }
+}
+
+bool TfrmGenerator::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate)
+        FormActivate();
+    return QMainWindow::event(event);
+}
+
+bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::FocusOut: {
+        // Leaving a field for another control of this window; a focus that goes to
+        // another window, a menu or a pop-up comes back and is not a leave.
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(event)->reason();
+        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
+            reason == Qt::MenuBarFocusReason)
+            break;
+        if (watched == Amplitude)
+            guarded([this] { AmplitudeExit(); });
+        else if (qobject_cast<QLineEdit*>(watched))
+            guarded([this] { fEditExit(); });
+        break;
+    }
+    case QEvent::KeyPress: {
+        const int key = static_cast<QKeyEvent*>(event)->key();
+        if (key == Qt::Key_F1 && qobject_cast<QMenu*>(watched)) {
+            // An item without a topic of its own takes its menu's, and a menu without
+            // one the window's.
+            const QAction* item = static_cast<QMenu*>(watched)->activeAction();
+            int topic = 1;
+            if (item == RunScript1)
+                topic = 4;
+            else if (item == About2)
+                topic = 3;
+            else if (watched == File1)
+                topic = 5;
+            m_helpViewer->showTopic(topic);
+            return true;
+        }
+        // The ON/OFF button is the window's default button: Enter in a field or list
+        // presses it.
+        if ((key == Qt::Key_Return || key == Qt::Key_Enter) && !qobject_cast<QMenu*>(watched)) {
+            guarded([this] { OnButtonClick(); });
+            return true;
+        }
+        break;
+    }
+    case QEvent::MouseButtonRelease:
+        if (watched == GroupBox3)
+            guarded([this] { fEditExit(); });
+        break;
+    default:
+        break;
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TfrmGenerator::FormCreate()
+{
+    // 1-2: the wave form pictures, one item each; the item index is the wave form number.
+    WaveForm->clear();
+    const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
+    for (int i = 0; i < 3; ++i) {
+        m_waveFormPictures[i] = waveFormPicture(i);
+        WaveForm->addItem(waveForms[i]);
+    }
+    // 4-5: the client area ends 20 pixels below the signal parameters; the LED frames
+    // the ON/OFF button by 4 pixels on every side.
+    centralWidget()->setFixedSize(652, GroupBox4->y() + GroupBox4->height() + 20);
+    LED->setGeometry(OnButton->geometry().adjusted(-4, -4, 4, 4));
+    // 7
+    WaveForm->setCurrentIndex(0);
+    SignalType->setCurrentWidget(Constant);
+    // 8-9: list index = device number + 1; index 0 is the system's default device.
+    const QStringList devices = m_audioOut->OutputDeviceNames();
+    WaveDevice->clear();
+    WaveDevice->addItem(QStringLiteral("Default Windows Device"));
+    for (const QString& name : devices)
+        WaveDevice->addItem(name.left(31));
+    WaveDevice->setCurrentIndex(0);
+    m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
+    if (devices.size() == 1) {
+        WaveDevice->hide();
+        Label11->hide();
+    }
+    // 10-13
+    fillMemoryPresets();
+    LoadRegistrySettings();
+    cboSoundQualityChange();
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    OnButton->setFocus();
+}
+
+void TfrmGenerator::fillMemoryPresets()
+{
+    int number = 1;
+    for (MemoryRecord& preset : m_memoryPresets) {
+        preset.Name = "Memory " + std::to_string(number++);
+        preset.fEdit = text(fEdit);
+        preset.InitFreq = text(fInit);
+        preset.FinalFreq = text(fFinal);
+        preset.ActivePage = sweepPageActive() ? "sweep" : "constant";
+        preset.Duration = text(Duration);
+        preset.Amplitude = text(Amplitude);
+        preset.Loop = chkLoop->isChecked();
+        preset.Pulses = text(Pulses);
+        preset.DutyCycle = text(DutyCycle);
+        preset.Logarithmic = Logarithmic->isChecked();
+        preset.WaveForm = 0;
+        preset.PositiveOffset = false;
+    }
+}
+
+void TfrmGenerator::FormActivate()
+{
+    const QString title = kProductName + QLatin1Char(' ') + kVersionText;
+    QGuiApplication::setApplicationDisplayName(title);
+    setWindowTitle(title);
+    setPulseFieldsEnabled(PulsedOn->isChecked());
+}
+
+void TfrmGenerator::closeEvent(QCloseEvent* event)
+{
+    FormClose();
+    m_aboutBox->close();
+    m_helpViewer->close();
+    event->accept();
+}
+
+void TfrmGenerator::FormClose()
+{
+    // The program is ending: its last stop notification must not flash the screen.
+    m_noFlashAtNextStop = m_audioOut->Active();
+    stopsignal();
+    SaveRegistrySettings();
+}
+
+void TfrmGenerator::LoadRegistrySettings()
+{
+    const PersistentSettings settings = readPersistentSettings(*m_settings);
+    FSList->setCurrentIndex(settings.Fs);
+    Buffers->setCurrentIndex(settings.Buffers);
+    BufferSizeEdit->setCurrentIndex(settings.BufferSize);
+    cboSoundQuality->setCurrentIndex(settings.SoundQ);
+    WaveForm->setCurrentIndex(settings.WaveForm);
+    Flashscreenwhenfinished1->setChecked(settings.Flashscreenwhenfinished);
+    DisableScreensaver->setChecked(settings.DisableScreensaver);
+    FreqSlider1->setChecked(settings.FreqSlider1);
+    chkPositiveOffset->setChecked(settings.PositiveOffset);
+}
+
+void TfrmGenerator::SaveRegistrySettings()
+{
+    PersistentSettings settings;
+    settings.Fs = FSList->currentIndex();
+    settings.Buffers = Buffers->currentIndex();
+    settings.BufferSize = BufferSizeEdit->currentIndex();
+    settings.SoundQ = cboSoundQuality->currentIndex();
+    settings.WaveForm = WaveForm->currentIndex();
+    settings.Flashscreenwhenfinished = Flashscreenwhenfinished1->isChecked();
+    settings.DisableScreensaver = DisableScreensaver->isChecked();
+    settings.FreqSlider1 = FreqSlider1->isChecked();
+    settings.PositiveOffset = chkPositiveOffset->isChecked();
+    // The window closes whether or not the settings could be kept.
+    if (!writePersistentSettings(*m_settings, settings))
+        m_messages->notice(tr("The output settings could not be saved."));
+}
+
+void TfrmGenerator::Exit1Click()
+{
+    close();
+}
+
+void TfrmGenerator::Help1Click()
+{
+    m_helpViewer->showTopic(1);
+}
+
+void TfrmGenerator::Button1Click()
+{
+    m_helpViewer->showTopic(2);
+}
+
+void TfrmGenerator::About1Click()
+{
+    setEnabled(false);
+    m_aboutBox->show();
+}
+
+void TfrmGenerator::WaveFormDrawItem(QPainter& painter, int index, const QRect& rect)
+{
+    painter.fillRect(rect, painter.brush());
+    int textOffset = 24;
+    if (index >= 0 && index < 3) {
+        const QImage& picture = m_waveFormPictures[index];
+        painter.drawImage(
+            QRect(rect.left() + 2, rect.top() + 3, picture.width(), picture.height() + 1), picture);
+        textOffset = picture.width() + 8;
+    }
+    painter.drawText(QRect(rect.left() + textOffset, rect.top() + 1, rect.width() - textOffset,
+                           rect.height() - 1),
+                     Qt::AlignLeft | Qt::AlignTop, WaveForm->itemText(index));
+}
+
+void TfrmGenerator::setOutputSettingsEnabled(bool enabled)
+{
+    for (QWidget* control : {FSList, Buffers, BufferSizeEdit, WaveDevice, cboSoundQuality})
+        control->setEnabled(enabled);
+}
+
+void TfrmGenerator::setPulseFieldsEnabled(bool enabled)
+{
+    for (QWidget* control :
+         {static_cast<QWidget*>(Pulses), static_cast<QWidget*>(PulsesUpDown),
+          static_cast<QWidget*>(DutyCycle), static_cast<QWidget*>(DutyCycleUpDown)})
+        control->setEnabled(enabled);
+}
+
+bool TfrmGenerator::sweepPageActive() const
+{
+    return SignalType->currentWidget() == Sweep;
+}
+
+// ---- Signal parameters ---------------------------------------------------------------
+
+namespace {
+
+// A frequency field keeps any text that reads as a number; a non-empty text that does
+// not is replaced by the field's default at once.
+void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
+{
+    if (const std::optional<std::string> replacement = FrequencyTextOnChange(text(field), fallback))
+        field->setText(QString::fromStdString(*replacement));
+}
+
+// The frequency slider's maximum for a sample rate: Round(log10(rate div 4) × 1000),
+// the quotient taken as a 32-bit float.
+int sliderMaximum(std::int32_t sampleRate)
+{
+    const auto quarter = static_cast<float>(sampleRate / 4);
+    return static_cast<int>(std::nearbyint(std::log10(static_cast<long double>(quarter)) * 1000));
+}
+
+} // namespace
+
+void TfrmGenerator::fEditChange()
+{
+    replaceIfNoNumber(fEdit, kDefaultFEdit);
+}
+
+void TfrmGenerator::fInitChange()
+{
+    replaceIfNoNumber(fInit, kDefaultFInit);
+}
+
+void TfrmGenerator::fFinalChange()
+{
+    replaceIfNoNumber(fFinal, kDefaultFFinal);
+}
+
+void TfrmGenerator::fEditExit()
+{
+    // 1. Every frequency text must read as a number; an empty one takes the default too.
+    for (const auto& [field, fallback] :
+         {std::pair{fEdit, kDefaultFEdit}, std::pair{fInit, kDefaultFInit},
+          std::pair{fFinal, kDefaultFFinal}})
+        field->setText(QString::fromStdString(ValidFrequencyText(text(field), fallback)));
+    // 2-4
+    m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.PulsesPerSecond = DerivePulsesPerSecond(text(Pulses));
+    // 5. The check mark follows the pulse count; a change runs PulsedOnClick here.
+    const bool pulsed = PulsedOnForRate(m_engine.PulsesPerSecond);
+    if (PulsedOn->isChecked() != pulsed)
+        PulsedOn->setChecked(pulsed);
+    // 6-7
+    m_engine.DutyFraction = DeriveDutyFraction(text(DutyCycle));
+    m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
+    // 8. All three frequencies must lie inside the band, on either page. A rejected
+    // value stops a playing tone and leaves the frequency and duration state as it was.
+    if (!FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+        if (m_audioOut->Active())
+            stopsignal();
+        return;
+    }
+    // 9-11
+    if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
+        m_companions.setSliderPosition(FreqSliderPosition(text(fEdit)));
+    m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
+    DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+                      Logarithmic->isChecked());
+}
+
+void TfrmGenerator::AmplitudeChange()
+{
+    // A corrected text runs this handler again, which finishes the job.
+    if (const std::optional<std::string> corrected = AmplitudeTextCorrection(text(Amplitude)))
+        Amplitude->setText(QString::fromStdString(*corrected));
+    // A text inside the range that is no whole number ("50.5") raises the conversion
+    // error here, and the level factor keeps its value.
+    m_engine.LevelFactor = LevelFactorForText(text(Amplitude));
+}
+
+void TfrmGenerator::AmplitudeExit()
+{
+    Amplitude->setText(QString::fromStdString(AmplitudeExitText(text(Amplitude))));
+}
+
+void TfrmGenerator::PulsedOnClick()
+{
+    const bool pulsed = PulsedOn->isChecked();
+    setPulseFieldsEnabled(pulsed);
+    Pulses->setText(QString::fromStdString(PulsesTextForPulsedOn(pulsed, text(Pulses))));
+    fEditExit();
+}
+
+void TfrmGenerator::SignalTypeChanging()
+{
+    fInit->setEnabled(true);
+    fFinal->setEnabled(true);
+    Logarithmic->setEnabled(true);
+}
+
+// ---- Playback --------------------------------------------------------------------------
+
+void TfrmGenerator::OnButtonClick()
+{
+    if (m_audioOut->Active()) {
+        m_noFlashAtNextStop = true;
+        stopsignal();
+        return;
+    }
+    // The range check's outcome does not stop a start: a rejected frequency plays with
+    // the frequency state of the last accepted one.
+    fEditExit();
+    StartTone(m_engine);
+    setOutputSettingsEnabled(false);
+    m_audioOut->setStereo(false);
+    m_audioOut->setFrameRate(m_engine.SampleRate);
+    m_audioOut->setNumBuffers(StrToInt(text(Buffers)));
+    m_audioOut->setBufferSize(StrToInt(text(BufferSizeEdit)));
+    if (m_audioOut->Start())
+        return;
+
+    // The system message goes on a line of its own.
+    m_messages->notice(
+        QStringLiteral("Soundcard Error! The system message returned by Windows was: \n") +
+        m_audioOut->ErrorMessage());
+    stopsignal();
+    m_scriptStepBusy = false;
+    if (m_companions.hideScriptDialog)
+        m_companions.hideScriptDialog();
+    // Back in the stopped state even when the output never opened and no stop
+    // notification will come.
+    setOutputSettingsEnabled(true);
+}
+
+void TfrmGenerator::stopsignal()
+{
+    m_audioOut->StopAtOnce();
+}
+
+void TfrmGenerator::AudioOut1Start()
+{
+    LED->setBrushColor(kLedPlaying);
+    m_scriptStepBusy = true;
+}
+
+void TfrmGenerator::AudioOut1Stop()
+{
+    const bool flash = Flashscreenwhenfinished1->isChecked() && !m_noFlashAtNextStop;
+    m_noFlashAtNextStop = false;
+    if (flash)
+        btnFlashClick();
+    setOutputSettingsEnabled(true);
+    LED->setBrushColor(kLedIdle);
+    m_scriptStepBusy = false;
+}
+
+bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
+{
+    const FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+                                m_audioOut->Quantization()};
+    return FillBuffer(m_engine, Buffer, Size, settings);
+}
+
+void TfrmGenerator::FSListChange()
+{
+    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    const std::int32_t limit = m_engine.SampleRate / 2;
+    if (m_companions.setSliderRange)
+        m_companions.setSliderRange(sliderMaximum(m_engine.SampleRate), QString::number(limit));
+    // Frequencies above the new band come down to its edge, where the range check still
+    // rejects them until the user enters a lower one.
+    for (QLineEdit* field : {fEdit, fInit, fFinal}) {
+        if (static_cast<double>(IntlStrToFloat(text(field))) > static_cast<double>(limit))
+            field->setText(QString::number(limit));
+    }
+    fEditExit();
+}
+
+void TfrmGenerator::cboSoundQualityChange()
+{
+    m_audioOut->setQuantization(8 * cboSoundQuality->currentIndex() + 8);
+}
+
+void TfrmGenerator::btnFlashClick()
+{
+    if (m_companions.flash)
+        m_companions.flash();
+}

@@ -1,0 +1,228 @@
+#pragma once
+// The generator's main window. The signal parameters live in its controls as texts and
+// check marks; the handlers below turn them into the engine state, start and stop the
+// audio output, and react to its notifications. All arithmetic is the engine's; this
+// class holds the choreography: which handler a control write runs, what is enabled,
+// what is shown.
+//
+// A program write into a control runs that control's change or click handler, never
+// its leave handler, and selecting a list item or a page in code runs nothing. The
+// signal connections in the constructor are chosen to give exactly that.
+
+#include "engine.h"
+#include "memorypresets.h"
+
+#include <QImage>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class AudioBackend;
+class HelpViewer;
+class LedShape;
+class MessageBoxes;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPainter;
+class QPushButton;
+class QTabWidget;
+class SettingsStore;
+class TAboutBox;
+class TAudioOut;
+class UpDown;
+class WaveFormList;
+
+class TfrmGenerator : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // What the window uses of the world outside; tests put fakes here.
+    struct Dependencies {
+        std::unique_ptr<AudioBackend> audioBackend;
+        std::unique_ptr<SettingsStore> settings;
+        std::unique_ptr<MessageBoxes> messages;
+    };
+
+    // Hooks into the companion windows (script dialog, flash, frequency slider). Each
+    // stays empty until its window exists, and an empty hook does nothing.
+    struct Companions {
+        std::function<void()> hideScriptDialog;
+        std::function<void()> flash;
+        // The slider's maximum position and the text of its right-end field.
+        std::function<void(int maximum, const QString& maxFreqText)> setSliderRange;
+        std::function<void(int position)> setSliderPosition;
+    };
+
+    explicit TfrmGenerator(Dependencies dependencies);
+    ~TfrmGenerator() override;
+
+    void setCompanions(Companions companions) { m_companions = std::move(companions); }
+
+    EngineState& engine() { return m_engine; }
+    TAudioOut& AudioOut1() { return *m_audioOut; }
+    MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
+    HelpViewer& helpViewer() { return *m_helpViewer; }
+    TAboutBox& AboutBox() { return *m_aboutBox; }
+
+    // True while a script step (a sounding tone or sweep, or a delay) is in progress.
+    bool ScriptStepBusy() const { return m_scriptStepBusy; }
+    void setScriptStepBusy(bool busy) { m_scriptStepBusy = busy; }
+
+    // Signal parameter handlers.
+    void fEditExit();
+    void fEditChange();
+    void fInitChange();
+    void fFinalChange();
+    void AmplitudeChange();
+    void AmplitudeExit();
+    void PulsedOnClick();
+    void SignalTypeChanging();
+
+    // Playback handlers.
+    void OnButtonClick();
+    void stopsignal();
+    void AudioOut1Start();
+    void AudioOut1Stop();
+    bool AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size);
+    void FSListChange();
+    void cboSoundQualityChange();
+
+    // Window life cycle, menus and help.
+    void FormActivate();
+    void Exit1Click();
+    void Help1Click();
+    void Button1Click();
+    void About1Click();
+    void btnFlashClick();
+    void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
+
+    void LoadRegistrySettings();
+    void SaveRegistrySettings();
+
+    // Controls, named as the window's definition names them (also their object names).
+    LedShape* LED;
+    QPushButton* OnButton;
+    QGroupBox* GroupBox1;
+    QPushButton* Mem1;
+    QPushButton* Mem2;
+    QPushButton* Memory3;
+    QPushButton* Memory4;
+    QLineEdit* Mem1Edit;
+    QLineEdit* Mem2Edit;
+    QLineEdit* Mem3Edit;
+    QLineEdit* Mem4Edit;
+    QPushButton* Button1;
+
+    QGroupBox* GroupBox4;
+    QTabWidget* SignalType;
+    QWidget* Constant;
+    QWidget* Sweep;
+    QLabel* Label3;
+    QLabel* Label4;
+    QLineEdit* fEdit;
+    UpDown* UpDown2;
+    QLabel* Label8;
+    QLabel* Label13;
+    QLabel* Label10;
+    QLabel* Label14;
+    QLineEdit* fInit;
+    UpDown* UpDown6;
+    QLineEdit* fFinal;
+    UpDown* UpDown7;
+    QCheckBox* Logarithmic;
+    QLabel* lblWave;
+    WaveFormList* WaveForm;
+    QLabel* Label2;
+    QLineEdit* Amplitude;
+    UpDown* UpDown1;
+    QLabel* Label16;
+    QLineEdit* Duration;
+    UpDown* UpDown5;
+    QLabel* Label9;
+    QCheckBox* chkLoop;
+    QCheckBox* chkPositiveOffset;
+
+    QGroupBox* GroupBox3;
+    QCheckBox* PulsedOn;
+    QLabel* Label5;
+    QLineEdit* Pulses;
+    UpDown* PulsesUpDown;
+    QLabel* Label1;
+    QLabel* Label7;
+    QLineEdit* DutyCycle;
+    UpDown* DutyCycleUpDown;
+    QLabel* Label6;
+
+    QGroupBox* GroupBox2;
+    QLabel* Label11;
+    QComboBox* WaveDevice;
+    QLabel* lblBandwidth;
+    QComboBox* FSList;
+    QLabel* Label12;
+    QComboBox* cboSoundQuality;
+    QLabel* Label15;
+    QComboBox* BufferSizeEdit;
+    QLabel* Label17;
+    QComboBox* Buffers;
+    QLabel* Image1;
+
+    QPushButton* btnFlash;
+
+    QMenu* File1;
+    QAction* LoadSweepSettings1;
+    QAction* SaveSweepSettingsAs1;
+    QAction* RunScript1;
+    QAction* OpenQuillpad1;
+    QAction* Exit1;
+    QMenu* Recall1;
+    QAction* FreqSlider1;
+    QAction* DisableScreensaver;
+    QAction* Flashscreenwhenfinished1;
+    QAction* OnOff1;
+    QMenu* About1;
+    QAction* Help1;
+    QAction* About2;
+    QMenu* PopupMenu1;
+    QMenu* PopupMenu2;
+    QMenu* PopupMenu3;
+    QMenu* PopupMenu4;
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void FormCreate();
+    void FormClose();
+    void fillMemoryPresets();
+    // Runs a handler for a user event; a conversion error that reaches this boundary is
+    // shown in the standard error box and the program goes on.
+    void guarded(const std::function<void()>& handler);
+    void setOutputSettingsEnabled(bool enabled);
+    void setPulseFieldsEnabled(bool enabled);
+    bool sweepPageActive() const;
+
+    EngineState m_engine;
+    std::unique_ptr<TAudioOut> m_audioOut;
+    std::unique_ptr<SettingsStore> m_settings;
+    std::unique_ptr<MessageBoxes> m_messages;
+    std::unique_ptr<HelpViewer> m_helpViewer;
+    std::unique_ptr<TAboutBox> m_aboutBox;
+    Companions m_companions;
+    MemoryPresetTable m_memoryPresets;
+    QImage m_waveFormPictures[3];
+    bool m_scriptStepBusy = false;
+    // Set when On/Off stops the tone: the stop notification that follows must not
+    // flash the screen, however late it arrives.
+    bool m_noFlashAtNextStop = false;
+};

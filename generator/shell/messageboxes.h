@@ -1,0 +1,26 @@
+#pragma once
+// Every message box of the generator goes through this interface, so that tests can
+// record the boxes instead of showing them.
+
+#include <QString>
+
+class MessageBoxes {
+public:
+    virtual ~MessageBoxes() = default;
+
+    // The program's standard error box: critical icon, the application title, OK.
+    virtual void error(const QString& text) = 0;
+    // A plain notice with an OK button, titled with the application title.
+    virtual void notice(const QString& text) = 0;
+};
+
+// The boxes as the user sees them; each runs a nested event loop until it is closed.
+class QtMessageBoxes : public MessageBoxes {
+public:
+    void error(const QString& text) override;
+    void notice(const QString& text) override;
+};
+
+// The title the application currently goes by ("Varnel Generator", and after the main
+// window's first activation "Varnel Generator 3.4").
+QString applicationTitle();

@@ -1,0 +1,34 @@
+#pragma once
+// The start splash: a borderless window whose ground is see-through, so that only the
+// product lettering and the icon show on the desktop. It fades in, holds, and fades
+// out while the program creates its windows.
+
+#include <QWidget>
+
+class QLabel;
+
+class TfrmStartSplash : public QWidget {
+    Q_OBJECT
+
+public:
+    TfrmStartSplash();
+
+    QLabel* imgSplash;
+
+    // Opacity 16, 32, ... 240 in 15 steps of 20 ms; the splash never reaches full opacity.
+    void fadeIn();
+    // 15 waits of 50 ms.
+    void hold();
+    // Opacity 240, 224, ... 16 in 15 steps of 20 ms.
+    void fadeOut();
+
+    // Highest opacity set so far, in the 0-255 scale.
+    int peakOpacity() const { return m_peak; }
+
+private:
+    void setOpacityStep(int value);
+    int m_peak = 0;
+};
+
+// Waits `milliseconds` while the event loop keeps running.
+void waitWithEvents(int milliseconds);

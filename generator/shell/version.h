@@ -1,0 +1,7 @@
+#pragma once
+// The generator's version as the user sees it.
+
+#include <QString>
+
+inline const QString kProductName = QStringLiteral("Varnel Generator");
+inline const QString kVersionText = QStringLiteral("3.4");

@@ -1,0 +1,35 @@
+#pragma once
+// Test seams for the editor's dialogs and message boxes: the dialogs answer with
+// queued paths, the message boxes record what they would have shown.
+
+#include "editorprompts.h"
+
+#include <QList>
+#include <QQueue>
+#include <QString>
+
+class FakeFileDialogs : public ScriptFileDialogs {
+public:
+    QQueue<QString> openPaths; // an empty path answers as Cancel
+    QQueue<QString> savePaths;
+    QString keptSavePath;
+
+    QString chooseOpenPath() override
+    {
+        return openPaths.isEmpty() ? QString() : openPaths.dequeue();
+    }
+    QString chooseSavePath() override
+    {
+        return savePaths.isEmpty() ? QString() : savePaths.dequeue();
+    }
+    void keepSavePath(const QString& path) override { keptSavePath = path; }
+};
+
+class RecordingMessages : public MessageBoxes {
+public:
+    QStringList errors;
+    QStringList notices;
+
+    void error(const QString& text) override { errors << text; }
+    void notice(const QString& text) override { notices << text; }
+};

@@ -1,0 +1,183 @@
+// The nine remembered settings: defaults, the all-or-nothing read, the written order
+// and form, and the INI store that takes the registry's place off Windows.
+
+#include "persistentsettings.h"
+#include "settingsstore.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <map>
+#include <vector>
+
+namespace {
+
+// Records what is written, in order, and answers reads from a map.
+class FakeStore : public SettingsStore {
+public:
+    bool valueExists(const QString& name) const override { return m_values.count(name) != 0; }
+    std::optional<std::int32_t> readInteger(const QString& name) const override
+    {
+        const auto it = m_values.find(name);
+        if (it == m_values.end())
+            return std::nullopt;
+        return it->second;
+    }
+    void writeInteger(const QString& name, std::int32_t value) override
+    {
+        m_written.push_back(name);
+        m_values[name] = value;
+    }
+    bool flush() override { return m_flushOk; }
+
+    std::map<QString, std::optional<std::int32_t>> m_values;
+    std::vector<QString> m_written;
+    bool m_flushOk = true;
+};
+
+const PersistentSettings kDefaults{};
+
+} // namespace
+
+class TestPersistentSettings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void defaultsAreTheFirstRunChoices()
+    {
+        QCOMPARE(kDefaults.Fs, 1);
+        QCOMPARE(kDefaults.Buffers, 2);
+        QCOMPARE(kDefaults.BufferSize, 2);
+        QCOMPARE(kDefaults.SoundQ, 1);
+        QCOMPARE(kDefaults.WaveForm, 0);
+        QVERIFY(!kDefaults.Flashscreenwhenfinished && !kDefaults.DisableScreensaver);
+        QVERIFY(!kDefaults.FreqSlider1 && !kDefaults.PositiveOffset);
+    }
+
+    void iniFileRead_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("expectStored");
+
+        const QByteArray full = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=1\n"
+                                "Flashscreenwhenfinished=1\nDisableScreensaver=0\n"
+                                "FreqSlider1=1\nPositiveOffset=2\n";
+        QTest::addRow("all nine values") << full << true;
+        QTest::addRow("no file content") << QByteArray() << false;
+        QTest::addRow("Fs but no PositiveOffset")
+            << QByteArray(full).replace("PositiveOffset=2\n", "") << false;
+        QTest::addRow("everything but Fs") << QByteArray(full).replace("Fs=4\n", "") << false;
+        QTest::addRow("Fs as text") << QByteArray(full).replace("Fs=4", "Fs=fast") << false;
+        QTest::addRow("switch as text")
+            << QByteArray(full).replace("FreqSlider1=1", "FreqSlider1=yes") << false;
+        QTest::addRow("index past its list") << QByteArray(full).replace("Fs=4", "Fs=7") << false;
+        QTest::addRow("negative index")
+            << QByteArray(full).replace("SoundQ=0", "SoundQ=-1") << false;
+        QTest::addRow("wider than 32 bits")
+            << QByteArray(full).replace("Buffers=0", "Buffers=4294967296") << false;
+        QTest::addRow("last wave form item")
+            << QByteArray(full).replace("WaveForm=1", "WaveForm=2") << true;
+    }
+
+    // A read gives all nine stored values or all nine defaults, never a mix.
+    void iniFileRead()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, expectStored);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + ini);
+        file.close();
+
+        const PersistentSettings read = readPersistentSettings(QSettingsStore(path));
+        if (!expectStored) {
+            QVERIFY(read == kDefaults);
+            return;
+        }
+        QCOMPARE(read.Fs, 4);
+        QCOMPARE(read.Buffers, 0);
+        QCOMPARE(read.BufferSize, 4);
+        QCOMPARE(read.SoundQ, 0);
+        QCOMPARE(read.WaveForm, ini.contains("WaveForm=2") ? 2 : 1);
+        QVERIFY(read.Flashscreenwhenfinished);
+        QVERIFY(!read.DisableScreensaver);
+        QVERIFY(read.FreqSlider1);
+        QVERIFY(read.PositiveOffset); // any non-zero value is on
+    }
+
+    void writesNineIntegersInOrder()
+    {
+        FakeStore store;
+        PersistentSettings settings;
+        settings.Fs = 4;
+        settings.SoundQ = 0;
+        settings.WaveForm = 1;
+        settings.Flashscreenwhenfinished = true;
+        settings.PositiveOffset = true;
+        QVERIFY(writePersistentSettings(store, settings));
+
+        const std::vector<QString> order{"Fs",
+                                         "Buffers",
+                                         "BufferSize",
+                                         "SoundQ",
+                                         "WaveForm",
+                                         "Flashscreenwhenfinished",
+                                         "FreqSlider1",
+                                         "DisableScreensaver",
+                                         "PositiveOffset"};
+        QVERIFY(store.m_written == order);
+        QCOMPARE(*store.m_values["Fs"], 4);
+        QCOMPARE(*store.m_values["SoundQ"], 0);
+        QCOMPARE(*store.m_values["WaveForm"], 1);
+        QCOMPARE(*store.m_values["Flashscreenwhenfinished"], 1);
+        QCOMPARE(*store.m_values["FreqSlider1"], 0);
+        QCOMPARE(*store.m_values["PositiveOffset"], 1);
+    }
+
+    void switchOfTwoIsWrittenBackAsOne()
+    {
+        FakeStore store;
+        store.m_values = {{"Fs", 1},
+                          {"Buffers", 2},
+                          {"BufferSize", 2},
+                          {"SoundQ", 1},
+                          {"WaveForm", 0},
+                          {"Flashscreenwhenfinished", 2},
+                          {"FreqSlider1", 0},
+                          {"DisableScreensaver", 0},
+                          {"PositiveOffset", 0}};
+        const PersistentSettings read = readPersistentSettings(store);
+        QVERIFY(read.Flashscreenwhenfinished);
+        QVERIFY(writePersistentSettings(store, read));
+        QCOMPARE(*store.m_values["Flashscreenwhenfinished"], 1);
+    }
+
+    void iniRoundTripAndFailedFlush()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/settings.ini"));
+        PersistentSettings settings;
+        settings.Fs = 3;
+        settings.BufferSize = 0;
+        settings.DisableScreensaver = true;
+        {
+            QSettingsStore store(path);
+            QVERIFY(writePersistentSettings(store, settings));
+        }
+        QVERIFY(readPersistentSettings(QSettingsStore(path)) == settings);
+
+        // A folder that cannot be made (a file stands where it should be).
+        QFile blocker(dir.filePath(QStringLiteral("blocker")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        QSettingsStore blocked(dir.filePath(QStringLiteral("blocker/settings.ini")));
+        QVERIFY(!writePersistentSettings(blocked, settings));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestPersistentSettings)
+#include "test_persistentsettings.moc"

@@ -1,0 +1,686 @@
+// The main window as the user meets it: metrics and controls, the start-up state and
+// the remembered settings, the parameter handlers, Enter and F5, help and About.
+
+#include "windowfixture.h"
+
+#include "aboutbox.h"
+#include "helpviewer.h"
+#include "ledshape.h"
+#include "pictures.h"
+#include "splash.h"
+#include "taudioout.h"
+#include "updown.h"
+#include "waveformlist.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPainter>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include <cmath>
+
+namespace {
+
+const QByteArray kAllNine = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=1\n"
+                            "Flashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=1\n"
+                            "PositiveOffset=2\n";
+
+float ratio(double frequency, int sampleRate)
+{
+    return static_cast<float>(frequency / sampleRate);
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void metricsAndFrame()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QCOMPARE(w.centralWidget()->size(), QSize(652, 373));
+        QCOMPARE(w.LED->geometry(), QRect(530, 28, 83, 32));
+        QCOMPARE(w.OnButton->geometry(), QRect(534, 32, 75, 24));
+        QCOMPARE(w.GroupBox4->geometry(), QRect(8, 87, 282, 266));
+        QCOMPARE(w.GroupBox2->geometry(), QRect(428, 88, 213, 257));
+        QCOMPARE(w.GroupBox3->geometry(), QRect(296, 88, 126, 127));
+        QCOMPARE(w.WaveForm->geometry(), QRect(8, 147, 121, 22));
+        // The hidden flash button lies below the visible client area.
+        QVERIFY(w.btnFlash->geometry().top() >= w.centralWidget()->height());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Varnel Generator"));
+        QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(w.LED->brushColor(), QColor(255, 0, 0));
+    }
+
+    void controlsAsDefined()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        // Object names equal the control names.
+        for (const char* name : {"fEdit",     "fInit",           "fFinal",
+                                 "Amplitude", "Duration",        "Pulses",
+                                 "DutyCycle", "WaveForm",        "WaveDevice",
+                                 "FSList",    "cboSoundQuality", "BufferSizeEdit",
+                                 "Buffers",   "chkLoop",         "chkPositiveOffset",
+                                 "PulsedOn",  "Logarithmic",     "SignalType",
+                                 "Constant",  "Sweep",           "Mem1",
+                                 "Mem2",      "Memory3",         "Memory4",
+                                 "Button1",   "btnFlash",        "LED",
+                                 "OnButton",  "Image1"})
+            QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
+        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
+        QCOMPARE(w.fInit->text(), QStringLiteral("100"));
+        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
+        QCOMPARE(w.Amplitude->text(), QStringLiteral("100"));
+        QCOMPARE(w.Duration->text(), QStringLiteral("3"));
+        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
+        QCOMPARE(w.DutyCycle->text(), QStringLiteral("50"));
+        QVERIFY(w.chkLoop->isChecked() && w.Logarithmic->isChecked());
+        QVERIFY(!w.PulsedOn->isChecked() && !w.Pulses->isEnabled() && !w.DutyCycle->isEnabled());
+        QCOMPARE(w.SignalType->currentWidget(), w.Constant);
+        QCOMPARE(w.GroupBox3->title(), QStringLiteral("        Pulsed Signal"));
+        QCOMPARE(w.BufferSizeEdit->itemText(4), QStringLiteral("64536"));
+        QCOMPARE(w.UpDown2->maximum(), 22050);
+        QCOMPARE(w.UpDown2->increment(), 100);
+        QCOMPARE(w.DutyCycleUpDown->increment(), 10);
+        QCOMPARE(w.UpDown5->minimum(), 1);
+        QCOMPARE(w.UpDown5->maximum(), 120);
+        QCOMPARE(w.Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        QCOMPARE(w.OnOff1->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(w.FreqSlider1->text(), QStringLiteral("Show &Frequency Slider"));
+        QVERIFY(w.FreqSlider1->isCheckable());
+        for (int i = 0; i < 4; ++i)
+            QCOMPARE(w.MemoryPresets()[i].Name, "Memory " + std::to_string(i + 1));
+        QCOMPARE(w.MemoryPresets()[2].fEdit, std::string("1000"));
+        QCOMPARE(w.MemoryPresets()[2].ActivePage, std::string("constant"));
+        QVERIFY(w.MemoryPresets()[2].Loop && w.MemoryPresets()[2].Logarithmic);
+    }
+
+    void upDownWritesTheEditText()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        w.UpDown2->step(1);
+        QCOMPARE(w.fEdit->text(), QStringLiteral("1100"));
+        w.fEdit->setText(QStringLiteral("22000"));
+        w.UpDown2->step(1);
+        QCOMPARE(w.fEdit->text(), QStringLiteral("22050"));
+        // A level step runs the level's change handler like typing.
+        w.UpDown1->step(-1);
+        QCOMPARE(w.Amplitude->text(), QStringLiteral("99"));
+        QCOMPARE(w.engine().LevelFactor, static_cast<float>(std::pow(10.0L, -1.0L / 20)));
+    }
+
+    void deviceList_data()
+    {
+        QTest::addColumn<QStringList>("devices");
+        QTest::addColumn<bool>("visible");
+        QTest::addRow("none") << QStringList() << true;
+        QTest::addRow("one") << QStringList{QStringLiteral("Speakers")} << false;
+        QTest::addRow("two, one name too long")
+            << QStringList{QStringLiteral("Speakers"),
+                           QStringLiteral("USB Audio Interface With A Very Long Name")}
+            << true;
+    }
+
+    void deviceList()
+    {
+        QFETCH(QStringList, devices);
+        QFETCH(bool, visible);
+        WindowFixture f({}, devices);
+        TfrmGenerator& w = *f.window;
+        QCOMPARE(w.WaveDevice->count(), devices.size() + 1);
+        QCOMPARE(w.WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+        for (int i = 0; i < devices.size(); ++i)
+            QCOMPARE(w.WaveDevice->itemText(i + 1), devices[i].left(31));
+        QCOMPARE(w.WaveDevice->currentIndex(), 0);
+        QCOMPARE(w.AudioOut1().WaveDevice(), -1);
+        QCOMPARE(w.WaveDevice->isVisibleTo(&w), visible);
+        QCOMPARE(w.Label11->isVisibleTo(&w), visible);
+        if (devices.size() == 2) {
+            w.WaveDevice->setCurrentIndex(2);
+            w.fEditExit();
+            QCOMPARE(w.AudioOut1().WaveDevice(), 1);
+        }
+    }
+
+    void settingsAtStart_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("defaults");
+        QTest::addRow("first run") << QByteArray() << true;
+        QTest::addRow("all nine") << kAllNine << false;
+        QTest::addRow("Fs without PositiveOffset")
+            << QByteArray(kAllNine).replace("PositiveOffset=2\n", "") << true;
+        QTest::addRow("index out of range") << QByteArray(kAllNine).replace("Fs=4", "Fs=7") << true;
+    }
+
+    // First run and every failed read give the defaults, even though the window's own
+    // definition checks two of the Tools items.
+    void settingsAtStart()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, defaults);
+        WindowFixture f(ini);
+        TfrmGenerator& w = *f.window;
+        if (defaults) {
+            QCOMPARE(w.FSList->currentText(), QStringLiteral("11025"));
+            QCOMPARE(w.Buffers->currentText(), QStringLiteral("4"));
+            QCOMPARE(w.BufferSizeEdit->currentText(), QStringLiteral("16384"));
+            QCOMPARE(w.cboSoundQuality->currentText(), QStringLiteral("16 bit"));
+            QCOMPARE(w.WaveForm->currentText(), QStringLiteral("Sine"));
+            QVERIFY(!w.Flashscreenwhenfinished1->isChecked());
+            QVERIFY(!w.DisableScreensaver->isChecked());
+            QVERIFY(!w.FreqSlider1->isChecked());
+            QVERIFY(!w.chkPositiveOffset->isChecked());
+            QCOMPARE(w.engine().SampleRate, 22050);
+            QCOMPARE(w.AudioOut1().Quantization(), 16);
+        } else {
+            QCOMPARE(w.FSList->currentText(), QStringLiteral("48000"));
+            QCOMPARE(w.Buffers->currentText(), QStringLiteral("2"));
+            QCOMPARE(w.BufferSizeEdit->currentText(), QStringLiteral("64536"));
+            QCOMPARE(w.cboSoundQuality->currentText(), QStringLiteral("8 bit"));
+            QCOMPARE(w.WaveForm->currentText(), QStringLiteral("Square"));
+            QVERIFY(w.Flashscreenwhenfinished1->isChecked());
+            QVERIFY(!w.DisableScreensaver->isChecked());
+            QVERIFY(w.FreqSlider1->isChecked());
+            QVERIFY(w.chkPositiveOffset->isChecked()); // 2 reads as on
+            QVERIFY(w.engine().OffsetEnabled);         // through its click handler
+            QCOMPARE(w.engine().SampleRate, 96000);
+            QCOMPARE(w.AudioOut1().Quantization(), 8);
+        }
+        QVERIFY(f.messages->errors.isEmpty() && f.messages->notices.isEmpty());
+    }
+
+    void settingsSavedAtClose()
+    {
+        WindowFixture f(kAllNine);
+        TfrmGenerator& w = *f.window;
+        w.FSList->setCurrentIndex(2);
+        w.DisableScreensaver->setChecked(true);
+        QVERIFY(w.close());
+        const QString saved = f.settingsFile();
+        for (const char* line : {"Fs=2", "Buffers=0", "BufferSize=4", "SoundQ=0", "WaveForm=1",
+                                 "Flashscreenwhenfinished=1", "DisableScreensaver=1",
+                                 "FreqSlider1=1", "PositiveOffset=1"})
+            QVERIFY2(saved.contains(QString::fromLatin1(line)), line);
+    }
+
+    void failedSaveStillCloses()
+    {
+        WindowFixture f;
+        // A file stands where the settings folder should be made.
+        QFile blocker(f.dir.filePath(QStringLiteral("blocked")));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        auto messages = std::make_unique<RecordingMessages>();
+        RecordingMessages* recorded = messages.get();
+        TfrmGenerator w({std::make_unique<VirtualAudioDevice>(),
+                         std::make_unique<QSettingsStore>(
+                             f.dir.filePath(QStringLiteral("blocked/settings.ini"))),
+                         std::move(messages)});
+        w.show();
+        QVERIFY(w.close());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(recorded->notices.size(), 1);
+    }
+
+    void activationSetsTitleAndPulseFields()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        {
+            const QSignalBlocker block(w.PulsedOn);
+            w.PulsedOn->setChecked(true);
+        }
+        QVERIFY(!w.Pulses->isEnabled());
+        QVERIFY(f.activate());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Varnel Generator 3.4"));
+        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Varnel Generator 3.4"));
+        QVERIFY(w.Pulses->isEnabled() && w.DutyCycle->isEnabled());
+        QVERIFY(w.PulsesUpDown->isEnabled() && w.DutyCycleUpDown->isEnabled());
+    }
+
+    void frequencyTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("hertz");
+        QTest::addRow("comma") << "1,5"
+                               << "1,5" << 1.5;
+        QTest::addRow("point") << "1.5"
+                               << "1.5" << 1.5;
+        QTest::addRow("comma is a decimal mark") << "1,000"
+                                                 << "1,000" << 1.0;
+        QTest::addRow("two marks") << "1.000,5"
+                                   << "1000" << 1000.0;
+        QTest::addRow("letters") << "abc"
+                                 << "1000" << 1000.0;
+        QTest::addRow("just below the band") << "22049"
+                                             << "22049" << 22049.0;
+    }
+
+    void frequencyTexts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(double, hertz);
+        WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2")); // 44100 samples/s
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.fEdit->setText(typed);
+        QCOMPARE(w.fEdit->text(), shown); // the change handler replaces a non-number
+        f.leave(w.fEdit);
+        QCOMPARE(w.engine().SampleRate, 44100);
+        QCOMPARE(w.engine().InitialFreqRatio, ratio(hertz, 44100));
+    }
+
+    // At 44100 samples per second 22049 Hz is accepted and 22050 Hz is not; neither is
+    // a bad value on the hidden sweep page. A rejected value leaves the engine as it was.
+    void rangeCheck_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addRow("at the band edge") << "fEdit"
+                                          << "22050";
+        QTest::addRow("zero") << "fEdit"
+                              << "0";
+        QTest::addRow("negative") << "fEdit"
+                                  << "-5";
+        QTest::addRow("sweep start on the constant page") << "fInit"
+                                                          << "30000";
+        QTest::addRow("sweep end on the constant page") << "fFinal"
+                                                        << "22050";
+    }
+
+    void rangeCheck()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.fEdit->setText(QStringLiteral("440"));
+        w.Duration->setText(QStringLiteral("2"));
+        f.leave(w.fEdit);
+        const EngineState before = w.engine();
+        QCOMPARE(before.InitialFreqRatio, ratio(440, 44100));
+        QCOMPARE(before.SamplesPerTone, 88200);
+
+        auto* edit = w.findChild<QLineEdit*>(field);
+        edit->setText(value);
+        w.Duration->setText(QStringLiteral("5"));
+        f.leave(edit);
+        QCOMPARE(edit->text(), value);
+        QCOMPARE(w.engine().InitialFreqRatio, before.InitialFreqRatio);
+        QCOMPARE(w.engine().SamplesPerTone, before.SamplesPerTone);
+        QVERIFY(f.messages->errors.isEmpty());
+    }
+
+    void sweepDerivation()
+    {
+        WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
+        TfrmGenerator& w = *f.window;
+        w.SignalType->setCurrentWidget(w.Sweep);
+        w.fEditExit();
+        QCOMPARE(w.engine().SamplesPerTone, 132300);
+        QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
+        QCOMPARE(w.engine().SweepAddend, 0.0f);
+        w.Logarithmic->setChecked(false); // no handler of its own
+        QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
+        w.fEditExit();
+        QCOMPARE(w.engine().SweepFactor, 1.0f);
+        QCOMPARE(w.engine().SweepAddend, 1.0661539e-05f);
+    }
+
+    void pulsedAndPulsesAgree()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.PulsedOn->setChecked(true); // checking with 0 pulses gives 1 pulse a second
+        QCOMPARE(w.Pulses->text(), QStringLiteral("1"));
+        QVERIFY(w.Pulses->isEnabled() && w.DutyCycleUpDown->isEnabled());
+        QCOMPARE(w.engine().PulsesPerSecond, 1);
+
+        w.Pulses->setText(QStringLiteral("0"));
+        f.leave(w.Pulses);
+        QVERIFY(!w.PulsedOn->isChecked());
+        QVERIFY(!w.Pulses->isEnabled() && !w.DutyCycle->isEnabled());
+        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
+
+        // A positive count that a program writes checks the box at the next derivation.
+        w.Pulses->setText(QStringLiteral("7"));
+        QVERIFY(!w.PulsedOn->isChecked());
+        w.fEditExit();
+        QVERIFY(w.PulsedOn->isChecked() && w.Pulses->isEnabled());
+        QCOMPARE(w.Pulses->text(), QStringLiteral("7"));
+        QCOMPARE(w.engine().PulsesPerSecond, 7);
+
+        w.PulsedOn->setChecked(false);
+        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
+        QCOMPARE(w.engine().PulsesPerSecond, 0);
+
+        w.PulsedOn->setChecked(true);
+        w.DutyCycle->setText(QStringLiteral("12.5%")); // read leniently: 125
+        f.leave(w.DutyCycle);
+        QCOMPARE(w.engine().DutyFraction, 1.25f);
+    }
+
+    void levelTexts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("afterLeaving");
+        QTest::addColumn<float>("factor");
+        QTest::addColumn<QString>("error");
+        QTest::addRow("above 100") << "150"
+                                   << "100"
+                                   << "100" << 1.0f << "";
+        QTest::addRow("below 0") << "-3"
+                                 << "0"
+                                 << "0" << 1.0e-5f << "";
+        QTest::addRow("empty") << ""
+                               << "100"
+                               << "100" << 1.0f << "";
+        QTest::addRow("80") << "80"
+                            << "80"
+                            << "80" << 0.1f << "";
+        QTest::addRow("not whole") << "50.5"
+                                   << "50.5"
+                                   << "50" << 1.0f << "'50.5' is not a valid integer value";
+    }
+
+    void levelTexts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        QFETCH(QString, afterLeaving);
+        QFETCH(float, factor);
+        QFETCH(QString, error);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.Amplitude->setFocus(Qt::TabFocusReason);
+        w.Amplitude->setText(typed);
+        QCOMPARE(w.Amplitude->text(), shown);
+        QCOMPARE(w.engine().LevelFactor, factor);
+        QCOMPARE(f.messages->errors, error.isEmpty() ? QStringList() : QStringList{error});
+        w.OnButton->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w.Amplitude->text(), afterLeaving);
+        if (afterLeaving == QLatin1String("50"))
+            QCOMPARE(w.engine().LevelFactor, static_cast<float>(std::pow(10.0L, -50.0L / 20)));
+    }
+
+    void bandwidthLowersFrequencies()
+    {
+        QList<std::pair<int, QString>> sliderRanges;
+        WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
+        TfrmGenerator& w = *f.window;
+        TfrmGenerator::Companions companions;
+        companions.setSliderRange = [&](int maximum, const QString& text) {
+            sliderRanges.append({maximum, text});
+        };
+        w.setCompanions(companions);
+        QVERIFY(f.activate());
+        w.fEdit->setText(QStringLiteral("15000"));
+        f.leave(w.fEdit);
+        QCOMPARE(w.engine().InitialFreqRatio, ratio(15000, 44100));
+
+        w.FSList->setCurrentIndex(1);
+        emit w.FSList->activated(1); // the user's choice of "11025"
+        QCOMPARE(w.fEdit->text(), QStringLiteral("11025"));
+        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
+        QCOMPARE(w.engine().SampleRate, 22050);
+        // 11025 is not below 11025: the frequency state stays.
+        QCOMPARE(w.engine().InitialFreqRatio, ratio(15000, 44100));
+        QCOMPARE(sliderRanges.size(), 1);
+        QCOMPARE(sliderRanges[0].first, 3741);
+        QCOMPARE(sliderRanges[0].second, QStringLiteral("11025"));
+    }
+
+    void sliderFollowsAcceptedFrequency()
+    {
+        QList<int> positions;
+        WindowFixture f(kAllNine); // FreqSlider1 checked
+        TfrmGenerator& w = *f.window;
+        TfrmGenerator::Companions companions;
+        companions.setSliderPosition = [&](int position) { positions.append(position); };
+        w.setCompanions(companions);
+        w.fEditExit();
+        QCOMPARE(positions, QList<int>{2699});
+        w.FreqSlider1->setChecked(false);
+        w.fEditExit();
+        QCOMPARE(positions.size(), 1);
+    }
+
+    // A program write runs a control's change or click handler, never its leave
+    // handler, and a selection in code runs nothing; the user's choice in a list does.
+    void controlWritesRunTheirHandlers()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        w.fEditExit();
+        const auto applied = [&](double hertz) {
+            return w.engine().InitialFreqRatio == ratio(hertz, w.engine().SampleRate);
+        };
+        QVERIFY(applied(1000));
+
+        w.fEdit->setText(QStringLiteral("440"));
+        QVERIFY(applied(1000));
+        w.chkLoop->setChecked(false);
+        QVERIFY(applied(440));
+
+        w.fEdit->setText(QStringLiteral("880"));
+        w.WaveForm->setCurrentIndex(2);
+        QVERIFY(applied(440));
+        emit w.WaveForm->activated(2);
+        QVERIFY(applied(880));
+
+        w.fEdit->setText(QStringLiteral("660"));
+        w.chkPositiveOffset->setChecked(true);
+        QVERIFY(applied(660) && w.engine().OffsetEnabled);
+
+        w.fEdit->setText(QStringLiteral("550"));
+        w.FSList->setCurrentIndex(4);
+        QCOMPARE(w.engine().SampleRate, 22050);
+        emit w.FSList->activated(4);
+        QCOMPARE(w.engine().SampleRate, 96000);
+        QVERIFY(applied(550));
+
+        w.fEdit->setText(QStringLiteral("330"));
+        emit w.WaveDevice->activated(0);
+        QVERIFY(applied(330));
+
+        // A click on the pulse group's own area.
+        w.fEdit->setText(QStringLiteral("220"));
+        w.show();
+        QTest::mouseClick(w.GroupBox3, Qt::LeftButton, {}, QPoint(100, 115));
+        QVERIFY(applied(220));
+
+        // A page switch that takes the focus from a field runs the field's leave handler.
+        QVERIFY(f.activate());
+        w.fEdit->setFocus(Qt::TabFocusReason);
+        w.fEdit->setText(QStringLiteral("110"));
+        w.SignalType->setCurrentWidget(w.Sweep);
+        QVERIFY(!w.fEdit->hasFocus());
+        QVERIFY(applied(110) || applied(100));
+    }
+
+    void signalTypeChangingEnablesSweepFields()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        w.fInit->setEnabled(false);
+        w.Logarithmic->setEnabled(false);
+        emit w.SignalType->tabBar()->tabBarClicked(1);
+        QVERIFY(w.fInit->isEnabled() && w.fFinal->isEnabled() && w.Logarithmic->isEnabled());
+    }
+
+    void waveFormItemsAreDrawnWithPictures()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QCOMPARE(w.WaveForm->count(), 3);
+        QImage canvas(121, 20, QImage::Format_RGB32);
+        QPainter painter(&canvas);
+        painter.setBrush(Qt::white);
+        painter.setPen(Qt::black);
+        w.WaveFormDrawItem(painter, 1, canvas.rect());
+        painter.end();
+        // The picture fills the 16 x 17 rectangle that begins at (2, 3), framed by the
+        // item's ground; the text begins 24 pixels from the left edge.
+        const QRgb ground = QColor(Qt::white).rgb();
+        for (int y = 3; y < 20; ++y) {
+            QCOMPARE(canvas.pixel(1, y), ground);
+            for (int x = 2; x < 18; ++x)
+                QCOMPARE(qRed(canvas.pixel(x, y)), 0); // black screen or green trace
+        }
+        for (int x = 2; x < 18; ++x)
+            QCOMPARE(canvas.pixel(x, 2), ground);
+        QCOMPARE(canvas.pixelColor(2, 3), QColor(Qt::black));
+        QCOMPARE(canvas.pixel(0, 0), QColor(Qt::white).rgb());
+        bool textLeftOf24 = false;
+        bool textFrom24 = false;
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 18; x < 60; ++x) {
+                if (canvas.pixel(x, y) != QColor(Qt::white).rgb()) {
+                    textLeftOf24 = textLeftOf24 || x < 24;
+                    textFrom24 = textFrom24 || x >= 24;
+                }
+            }
+        }
+        QVERIFY(!textLeftOf24 && textFrom24);
+    }
+
+    void picturesLookLikeAnOscilloscope()
+    {
+        for (int waveForm = 0; waveForm < 3; ++waveForm) {
+            const QImage picture = waveFormPicture(waveForm);
+            QCOMPARE(picture.size(), QSize(16, 16));
+            QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::black));
+            int trace = 0;
+            for (int y = 0; y < 16; ++y)
+                for (int x = 0; x < 16; ++x)
+                    trace += picture.pixelColor(x, y).green() > 200 ? 1 : 0;
+            QVERIFY(trace >= 14);
+        }
+        QVERIFY(waveFormPicture(0) != waveFormPicture(1));
+        QVERIFY(waveFormPicture(1) != waveFormPicture(2));
+        const QImage splash = splashPicture();
+        QCOMPARE(splash.size(), QSize(500, 300));
+        QCOMPARE(qAlpha(splash.pixel(0, 0)), 0); // the ground does not show
+        int blue = 0;
+        for (int y = 0; y < 300; y += 2)
+            for (int x = 0; x < 500; x += 2) {
+                const QColor c = splash.pixelColor(x, y);
+                blue += c.alpha() == 255 && c.blue() > 150 && c.red() < 60 ? 1 : 0;
+            }
+        QVERIFY(blue > 2000);
+    }
+
+    void splashFadesWithoutReachingFullOpacity()
+    {
+        TfrmStartSplash splash;
+        QCOMPARE(splash.size(), QSize(535, 341));
+        QCOMPARE(splash.imgSplash->geometry(), QRect(8, 9, 500, 300));
+        splash.show();
+        splash.fadeIn();
+        QCOMPARE(splash.peakOpacity(), 240);
+        QCOMPARE(splash.windowOpacity(), 240 / 255.0);
+        splash.fadeOut();
+        QCOMPARE(splash.peakOpacity(), 240);
+        QCOMPARE(splash.windowOpacity(), 16 / 255.0);
+    }
+
+    void enterAndF5PressOnOff()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.fEdit->setFocus(Qt::TabFocusReason);
+        w.fEdit->setText(QStringLiteral("500"));
+        QTest::keyClick(w.fEdit, Qt::Key_Return);
+        QVERIFY(w.AudioOut1().Active());
+        // The field was not left, but the start applied its value.
+        QCOMPARE(w.fEdit->hasFocus(), true);
+        QCOMPARE(w.engine().InitialFreqRatio, ratio(500, 22050));
+        QTest::keyClick(&w, Qt::Key_F5);
+        QVERIFY(!w.AudioOut1().Active());
+        QTest::keyClick(w.Duration, Qt::Key_Enter);
+        QVERIFY(w.AudioOut1().Active());
+        w.stopsignal();
+    }
+
+    void helpTopics()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        QTest::keyClick(&w, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 1);
+        w.Button1->click();
+        QCOMPARE(w.helpViewer().currentTopic(), 2);
+        w.helpViewer().showTopic(4);
+        QCOMPARE(w.helpViewer().currentTopic(), 4);
+        w.Help1->trigger();
+        QCOMPARE(w.helpViewer().currentTopic(), 1);
+        // F1 inside the open File menu: topic 4 on Run Tone Script, else topic 5.
+        w.File1->popup(w.mapToGlobal(QPoint(0, 0)));
+        w.File1->setActiveAction(w.RunScript1);
+        QTest::keyClick(w.File1, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 4);
+        w.File1->setActiveAction(w.Exit1);
+        QTest::keyClick(w.File1, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 5);
+        w.File1->close();
+        w.About1->popup(w.mapToGlobal(QPoint(0, 0)));
+        w.About1->setActiveAction(w.About2);
+        QTest::keyClick(w.About1, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 3);
+        w.About1->setActiveAction(w.Help1);
+        QTest::keyClick(w.About1, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 1);
+        w.About1->close();
+        w.helpViewer().close();
+    }
+
+    void aboutDisablesTheMainWindow()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        w.show();
+        w.About2->trigger();
+        TAboutBox& about = w.AboutBox();
+        QVERIFY(about.isVisible());
+        QVERIFY(!about.isModal());
+        QVERIFY(!w.isEnabled());
+        QVERIFY(about.isEnabled());
+        QCOMPARE(about.windowTitle(), QStringLiteral("About"));
+        QCOMPARE(about.ProductName->text(), QStringLiteral("Varnel Generator"));
+        QCOMPARE(about.Version->text(), QStringLiteral("Version 3.4"));
+        QVERIFY(about.OKButton->isDefault());
+        about.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&about));
+        QTest::keyClick(&about, Qt::Key_F1);
+        QCOMPARE(w.helpViewer().currentTopic(), 3);
+        w.helpViewer().close();
+        about.OKButton->click();
+        QVERIFY(!about.isVisible());
+        QVERIFY(w.isEnabled());
+        // The close box closes it the same way.
+        w.About2->trigger();
+        about.close();
+        QVERIFY(w.isEnabled());
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "test_mainwindow.moc"

@@ -1,0 +1,83 @@
+#pragma once
+// The real main window with its outside world replaced: a virtual audio device, a
+// settings file in a temporary folder, and message boxes that are recorded instead
+// of shown.
+
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "settingsstore.h"
+#include "virtualaudiodevice.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+
+class RecordingMessages : public MessageBoxes {
+public:
+    void error(const QString& text) override { errors << text; }
+    void notice(const QString& text) override { notices << text; }
+
+    QStringList errors;
+    QStringList notices;
+};
+
+class WindowFixture {
+public:
+    // `ini`: the settings file's content before the window is created (none if empty).
+    // `devices`: the output devices the virtual sound card reports.
+    explicit WindowFixture(const QByteArray& ini = {},
+                           const QStringList& devices = {QStringLiteral("Virtual Output")})
+    {
+        settingsPath = dir.filePath(QStringLiteral("settings.ini"));
+        if (!ini.isEmpty()) {
+            QFile file(settingsPath);
+            if (file.open(QIODevice::WriteOnly))
+                file.write("[General]\n" + ini);
+        }
+        auto backendOwner = std::make_unique<VirtualAudioDevice>();
+        backend = backendOwner.get();
+        std::vector<std::string> names;
+        for (const QString& name : devices)
+            names.push_back(name.toStdString());
+        backend->setDeviceNames(names);
+        // The device plays whenever the event loop is idle.
+        backend->runClock(1024, 0);
+        auto messagesOwner = std::make_unique<RecordingMessages>();
+        messages = messagesOwner.get();
+        window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
+            std::move(backendOwner), std::make_unique<QSettingsStore>(settingsPath),
+            std::move(messagesOwner)});
+    }
+
+    // Shows the window and makes it the active one, so that focus moves like a user's.
+    bool activate()
+    {
+        window->show();
+        window->activateWindow();
+        return QTest::qWaitForWindowActive(window.get());
+    }
+
+    // Focus into the field, then out of it to the ON/OFF button: the field's leave
+    // handler runs, as when the user tabs or clicks away.
+    void leave(QLineEdit* field)
+    {
+        field->setFocus(Qt::TabFocusReason);
+        window->OnButton->setFocus(Qt::TabFocusReason);
+    }
+
+    QString settingsFile() const
+    {
+        QFile file(settingsPath);
+        return file.open(QIODevice::ReadOnly) ? QString::fromLatin1(file.readAll()) : QString();
+    }
+
+    QTemporaryDir dir;
+    QString settingsPath;
+    VirtualAudioDevice* backend = nullptr;
+    RecordingMessages* messages = nullptr;
+    std::unique_ptr<TfrmGenerator> window;
+};

@@ -1,0 +1,293 @@
+#include "conversion.h"
+#include "scriptrender.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class MemorySink : public SampleSink {
+public:
+    void write(const std::uint8_t* bytes, std::size_t size) override
+    {
+        data.insert(data.end(), bytes, bytes + size);
+    }
+    std::vector<std::uint8_t> data;
+};
+
+std::vector<std::uint8_t> renderScriptText(const std::string& script,
+                                           const ScriptOutput& output = {})
+{
+    GeneratorScriptCursor cursor{TextLineReader(script)};
+    MemorySink sink;
+    renderScript(cursor, output, sink);
+    return sink.data;
+}
+
+// One tone rendered straight from its field texts on a fresh engine.
+std::vector<std::uint8_t> renderTexts(ToneTexts tone)
+{
+    EngineState state;
+    prepareTone(state, tone);
+    MemorySink sink;
+    renderTone(state, tone, sink);
+    return sink.data;
+}
+
+ToneTexts constant(std::string frequency, std::string duration, std::string pulses,
+                   std::string level)
+{
+    ToneTexts tone;
+    tone.signal.SweepPage = false;
+    tone.signal.fEdit = std::move(frequency);
+    tone.signal.Duration = std::move(duration);
+    tone.signal.Pulses = std::move(pulses);
+    tone.Amplitude = std::move(level);
+    return tone;
+}
+
+ToneTexts sweep(std::string from, std::string to, std::string duration, bool logarithmic)
+{
+    ToneTexts tone;
+    tone.signal.SweepPage = true;
+    tone.signal.fInit = std::move(from);
+    tone.signal.fFinal = std::move(to);
+    tone.signal.Duration = std::move(duration);
+    tone.signal.Logarithmic = logarithmic;
+    return tone;
+}
+
+} // namespace
+
+// A table case shows its name instead of its bytes.
+template <typename Case>
+requires requires(const Case& c)
+{
+    std::string(c.name);
+}
+void PrintTo(const Case& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+// A script line plays what the same texts typed into the window play.
+struct LineCase {
+    const char* name;
+    std::string script;
+    ToneTexts tone;
+};
+
+class ScriptLineRenderTest : public testing::TestWithParam<LineCase> {};
+
+TEST_P(ScriptLineRenderTest, PlaysAsTheWindowWould)
+{
+    const auto& c = GetParam();
+    const auto expected = renderTexts(c.tone);
+    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(renderScriptText(c.script), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptLineRenderTest,
+    testing::Values(
+        LineCase{"Tone", "tone 440 1 0 50 80 \r\nend\r\n", constant("440", "1", "0", "80")},
+        LineCase{"PulsedTone", "tone 440 1 4 50 100 \r\nend\r\n", constant("440", "1", "4", "100")},
+        LineCase{"FrequencyNoNumberBecomesDefault", "tone abc 1 0 50 100 \r\nend\r\n",
+                 constant("1000", "1", "0", "100")},
+        LineCase{"LogarithmicSweep", "sweep 100 1000 1 0 50 100 1 \r\nend\r\n",
+                 sweep("100", "1000", "1", true)},
+        LineCase{"LinearSweep", "sweep 1000 100 1 0 50 100 01 \r\nend\r\n",
+                 sweep("1000", "100", "1", false)},
+        // Rejected by the range check, the line plays the state that Loop's unticking
+        // derived from the window's first texts: 1000 Hz for 3 s.
+        LineCase{"OutOfRangePlaysPreviousState", "tone 30000 1 0 50 100 \r\nend\r\n",
+                 constant("1000", "3", "0", "100")}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A short line takes its missing fields from the lines before it.
+TEST(ScriptRender, ShortLineTakesFieldsFromLineBefore)
+{
+    const auto shortLine = renderScriptText("tone 1000 1 0 50 80 \r\ntone 440\r\nend\r\n");
+    EXPECT_EQ(shortLine, renderScriptText("tone 1000 1 0 50 80 \r\ntone 440 1 0 50 80\r\nend\r\n"));
+    EXPECT_EQ(shortLine.size(), 2u * 44100 * 2);
+}
+
+struct DelayCase {
+    const char* line;
+    const char* bits;
+    std::size_t size;
+    std::uint8_t zero;
+};
+
+class DelayRenderTest : public testing::TestWithParam<DelayCase> {};
+
+TEST_P(DelayRenderTest, WritesTheZeroLine)
+{
+    const auto& c = GetParam();
+    ScriptOutput output;
+    output.Quantization = std::string(c.bits) == "8" ? 8 : 16;
+    output.FSList = "11025";
+    const auto bytes = renderScriptText(std::string(c.line) + "\r\nend\r\n", output);
+    EXPECT_EQ(bytes.size(), c.size);
+    EXPECT_EQ(std::count(bytes.begin(), bytes.end(), c.zero), static_cast<long>(c.size));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DelayRenderTest,
+                         testing::Values(DelayCase{"delay 2", "16", 2u * 22050 * 2, 0},
+                                         DelayCase{"delay 2", "8", 2u * 22050, 128},
+                                         DelayCase{"delay $1", "8", 22050, 128},
+                                         DelayCase{"delay 0", "16", 0, 0},
+                                         DelayCase{"delay -5", "16", 0, 0}));
+
+TEST(ScriptRender, SkipsPauseAndRemAndStopsAtEndOrRepeat)
+{
+    const auto one = renderScriptText("tone 440 1 0 50 100 \r\nend\r\n");
+    EXPECT_EQ(renderScriptText("rem a b\r\npause \r\ntone 440 1 0 50 100 \r\nend\r\ntone 440 5"),
+              one);
+    EXPECT_EQ(renderScriptText("tone 440 1 0 50 100 \r\nrepeat \r\ntone 440 5 0 0 100 \r\n"), one);
+}
+
+struct FailureCase {
+    const char* name;
+    std::string script;
+    std::string message;
+};
+
+class ScriptFailureTest : public testing::TestWithParam<FailureCase> {};
+
+TEST_P(ScriptFailureTest, EndsWithTheGeneratorsMessage)
+{
+    const auto& c = GetParam();
+    try {
+        renderScriptText(c.script);
+        ADD_FAILURE() << "rendered " << c.script;
+    } catch (const ScriptCommandError& e) {
+        EXPECT_EQ(e.what(), c.message);
+    } catch (const ConversionError& e) {
+        EXPECT_EQ(e.what(), c.message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, ScriptFailureTest,
+    testing::Values(
+        FailureCase{"CapitalCommand", "rem\r\nTone 440 1 0 50 100\r\nend\r\n",
+                    "An invalid script command was found in line 2"},
+        FailureCase{"BlankLine", "tone 440 1 0 50 100\r\n\r\nend\r\n",
+                    "An invalid script command was found in line 2"},
+        FailureCase{"MissingEnd", "tone 440 1 0 50 100\r\ndelay 1\r\n",
+                    "An invalid script command was found in line 3"},
+        FailureCase{"EmptyScript", "", "An invalid script command was found in line 1"},
+        FailureCase{"BadDelay", "delay abc\r\nend\r\n", "'abc' is not a valid integer value"},
+        FailureCase{"EmptyDelay", "delay\r\nend\r\n", "'' is not a valid integer value"},
+        FailureCase{"LevelNotWhole", "tone 440 1 0 50 50.5\r\nend\r\n",
+                    "'50.5' is not a valid integer value"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// The program itself: a script in, a sound file out, or one line of error and no file.
+class RenderScriptProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("varnel-render-script-" + std::to_string(random()));
+        fs::create_directories(m_dir / "files");
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path file(const std::string& name) const { return m_dir / "files" / name; }
+
+    void writeScript(const std::string& name, const std::string& text) const
+    {
+        std::ofstream(m_dir / name, std::ios::binary) << text;
+    }
+
+    // Runs the renderer with the script `name` and returns its exit code.
+    int run(const std::vector<std::string>& args)
+    {
+        std::string command = VARNEL_RENDER;
+        for (const auto& arg : args)
+            command += " '" + arg + "'";
+        command += " 2>'" + (m_dir / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        std::ifstream in(m_dir / "err");
+        std::ostringstream text;
+        text << in.rdbuf();
+        m_err = text.str();
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    bool noFiles() const { return fs::is_empty(m_dir / "files"); }
+
+    fs::path m_dir;
+    std::string m_err;
+};
+
+TEST_F(RenderScriptProgram, WritesScriptToWav)
+{
+    writeScript("s.vns", "rem\r\ntone 440 1 0 50 100 \r\ndelay 1\r\n"
+                         "sweep 100 1000 1 0 50 100 1 \r\nend\r\n");
+    const auto out = file("out.wav");
+    ASSERT_EQ(run({"-o", out.string(), "--bandwidth", "11025", "--bits", "8",
+                   (m_dir / "s.vns").string()}),
+              0)
+        << m_err;
+    EXPECT_EQ(m_err, "");
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(out.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_close(sound);
+    EXPECT_EQ(info.samplerate, 22050);
+    EXPECT_EQ(info.frames, 3 * 22050);
+    EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_U8);
+}
+
+struct ProgramFailureCase {
+    const char* name;
+    std::string script;
+    std::string message;
+};
+
+class RenderScriptFailure : public RenderScriptProgram,
+                            public testing::WithParamInterface<ProgramFailureCase> {};
+
+TEST_P(RenderScriptFailure, OneLineNoFile)
+{
+    const auto& c = GetParam();
+    writeScript("s.vns", c.script);
+    EXPECT_NE(run({"-o", file("out.wav").string(), (m_dir / "s.vns").string()}), 0);
+    EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
+    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
+    EXPECT_TRUE(noFiles());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderScriptFailure,
+    testing::Values(ProgramFailureCase{"InvalidCommand", "tone 440 1 0 50 100 \r\nbeep\r\nend\r\n",
+                                       "An invalid script command was found in line 2"},
+                    ProgramFailureCase{"BadDelay", "tone 440 1 0 50 100 \r\ndelay 2.5\r\nend\r\n",
+                                       "'2.5' is not a valid integer value"}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+TEST_F(RenderScriptProgram, RefusesMissingScriptAndToneOptions)
+{
+    EXPECT_NE(run({"-o", file("out.wav").string(), (m_dir / "missing.vns").string()}), 0);
+    EXPECT_NE(m_err.find("No such file or directory"), std::string::npos) << m_err;
+    writeScript("s.vns", "end\r\n");
+    EXPECT_EQ(run({"-o", file("out.wav").string(), "--freq", "440", (m_dir / "s.vns").string()}),
+              2);
+    EXPECT_NE(m_err.find("--freq"), std::string::npos) << m_err;
+    EXPECT_TRUE(noFiles());
+}

@@ -1,0 +1,132 @@
+#include "scriptrender.h"
+
+#include "conversion.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+// The main window as the script runner drives it: its texts and check marks stay from
+// line to line, and each write runs the handler that the window runs for it.
+class ScriptedWindow {
+public:
+    ScriptedWindow(const ScriptOutput& output, SampleSink& sink) : m_sink(sink)
+    {
+        m_tone.signal.FSList = output.FSList;
+        m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
+        m_tone.WaveForm = output.WaveForm;
+        m_tone.Quantization = output.Quantization;
+        m_sampleRate = DeriveSampleRate(output.FSList);
+    }
+
+    void playTone(const GeneratorFieldStore& fields)
+    {
+        m_tone.signal.SweepPage = false;
+        uncheckLoop();
+        setFrequency(m_tone.signal.fEdit, fields.field(2), kDefaultFEdit);
+        m_tone.signal.Duration = fields.field(3);
+        m_tone.signal.Pulses = fields.field(4);
+        m_tone.signal.DutyCycle = fields.field(5);
+        setAmplitude(fields.field(6));
+        start();
+    }
+
+    void playSweep(const GeneratorFieldStore& fields)
+    {
+        m_tone.signal.SweepPage = true;
+        uncheckLoop();
+        setFrequency(m_tone.signal.fInit, fields.field(2), kDefaultFInit);
+        setFrequency(m_tone.signal.fFinal, fields.field(3), kDefaultFFinal);
+        m_tone.signal.Duration = fields.field(4);
+        m_tone.signal.Pulses = fields.field(5);
+        m_tone.signal.DutyCycle = fields.field(6);
+        setAmplitude(fields.field(7));
+        m_tone.signal.Logarithmic = fields.field(8) == "1";
+        start();
+    }
+
+    void delay(const GeneratorFieldStore& fields)
+    {
+        const std::int64_t seconds = StrToInt(fields.field(2));
+        const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
+        const std::int64_t width = m_tone.Quantization == 16 ? 2 : 1;
+        const std::vector<std::uint8_t> silence(static_cast<std::size_t>(m_sampleRate * width),
+                                                zeroLine);
+        for (std::int64_t second = 0; second < seconds; ++second)
+            m_sink.write(silence.data(), silence.size());
+    }
+
+private:
+    // Unticking Loop runs its click handler, which derives the engine state from the
+    // texts the window holds before the line's values are written.
+    void uncheckLoop()
+    {
+        if (m_loop) {
+            m_loop = false;
+            ApplySignalTexts(m_state, m_tone.signal);
+        }
+    }
+
+    // A frequency field's change handler replaces a text that is no number.
+    static void setFrequency(std::string& field, const std::string& text,
+                             std::string_view defaultText)
+    {
+        if (field == text)
+            return;
+        field = FrequencyTextOnChange(text, defaultText).value_or(text);
+    }
+
+    // The level field's change handler limits the text and sets the level at once; a
+    // text that is no whole number ends the script with the conversion error.
+    void setAmplitude(const std::string& text)
+    {
+        if (m_tone.Amplitude == text)
+            return;
+        m_tone.Amplitude = AmplitudeTextCorrection(text).value_or(text);
+        m_state.LevelFactor = LevelFactorForText(m_tone.Amplitude);
+    }
+
+    // On/Off: derive the state (a start goes ahead whatever the range check says), then
+    // one run of the tone with Loop off.
+    void start()
+    {
+        ApplySignalTexts(m_state, m_tone.signal);
+        renderTone(m_state, m_tone, m_sink);
+    }
+
+    SampleSink& m_sink;
+    EngineState m_state;
+    ToneTexts m_tone;
+    std::int32_t m_sampleRate = 0;
+    bool m_loop = true; // the window starts with Loop ticked
+};
+
+} // namespace
+
+void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink)
+{
+    ScriptedWindow window(output, sink);
+    for (;;) {
+        const ScriptStep step = cursor.nextLine();
+        switch (step.command) {
+        case ScriptCommand::Tone:
+            window.playTone(step.fields);
+            break;
+        case ScriptCommand::Sweep:
+            window.playSweep(step.fields);
+            break;
+        case ScriptCommand::Delay:
+            window.delay(step.fields);
+            break;
+        case ScriptCommand::Pause:
+        case ScriptCommand::Rem:
+            break;
+        case ScriptCommand::End:
+        case ScriptCommand::Repeat:
+            return;
+        case ScriptCommand::None:
+            throw ScriptCommandError(invalidScriptCommandMessage(step.lineNumber));
+        }
+    }
+}
