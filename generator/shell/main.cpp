@@ -1,6 +1,7 @@
 // Program entry of the generator: the fading start splash, the creation of the
 // windows while it shows, then the main window's message loop.
 
+#include "companionwindows.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
 #include "pictures.h"
@@ -27,6 +28,8 @@ int main(int argc, char* argv[])
     // appear over it.
     TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
                                 std::make_unique<QtMessageBoxes>()});
+    // The flash and the frequency slider, hidden; the slider takes the output rate.
+    CompanionWindows companions(frmGenerator, createScreensaverInhibitor());
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();
