@@ -1,7 +1,10 @@
 // Throughput of the buffer fill, in samples per second, for the tones the generator
-// plays most: a 16-bit sine and triangle, a 16-bit logarithmic sweep and an 8-bit
-// pulsed tone. Each iteration fills one buffer of 4096 samples with Loop on, so the
-// tone never ends.
+// plays most: a 16-bit sine, square and triangle, a 16-bit logarithmic sweep and an
+// 8-bit pulsed tone, each with the fast fill the program uses and with the
+// extended-precision reference. Each iteration fills one buffer of 4096 samples with
+// Loop on, so the tone never ends. The fast fill also reports the share of samples
+// whose wave value it had to compute in extended precision (fallbacks) and the share
+// of oscillator steps it took in extended precision (extended_steps).
 
 #include "engine.h"
 #include "parameters.h"
@@ -15,7 +18,7 @@ namespace {
 constexpr std::int32_t kSamples = 4096;
 
 void fill(benchmark::State& run, SignalTexts texts, std::int32_t waveForm,
-          std::int32_t quantization)
+          std::int32_t quantization, bool reference)
 {
     EngineState state;
     ApplySignalTexts(state, texts);
@@ -23,47 +26,87 @@ void fill(benchmark::State& run, SignalTexts texts, std::int32_t waveForm,
     const FillSettings settings{true, waveForm, texts.SweepPage, quantization};
     const std::int32_t size = kSamples * (quantization == 16 ? 2 : 1);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
+    FillCounters counters;
     for (auto _ : run) {
-        FillBuffer(state, buffer.data(), size, settings);
+        if (reference)
+            FillBufferReference(state, buffer.data(), size, settings);
+        else
+            FillBuffer(state, buffer.data(), size, settings, &counters);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
     run.SetItemsProcessed(run.iterations() * kSamples);
+    if (!reference && counters.evaluated > 0) {
+        const auto evaluated = static_cast<double>(counters.evaluated);
+        run.counters["fallbacks"] = static_cast<double>(counters.fallbacks) / evaluated;
+        run.counters["extended_steps"] = static_cast<double>(counters.extendedSteps) / evaluated;
+    }
 }
 
-SignalTexts constantTone()
+SignalTexts constantTone(const char* bandwidth = "22050")
 {
     SignalTexts texts;
     texts.SweepPage = false;
+    texts.FSList = bandwidth;
     return texts;
 }
 
-void Sine16(benchmark::State& run)
+SignalTexts logSweep(const char* bandwidth = "22050")
 {
-    fill(run, constantTone(), 0, 16);
+    SignalTexts texts;
+    texts.FSList = bandwidth;
+    return texts;
 }
 
-void Triangle16(benchmark::State& run)
-{
-    fill(run, constantTone(), 2, 16);
-}
-
-void LogSweepSine16(benchmark::State& run)
-{
-    fill(run, SignalTexts{}, 0, 16);
-}
-
-void PulsedSine8(benchmark::State& run)
+SignalTexts pulsed()
 {
     SignalTexts texts = constantTone();
     texts.Pulses = "10";
     texts.DutyCycle = "50";
-    fill(run, texts, 0, 8);
+    return texts;
+}
+
+void Sine16(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone(), 0, 16, reference);
+}
+
+void Square16(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone(), 1, 16, reference);
+}
+
+void Triangle16(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone(), 2, 16, reference);
+}
+
+void LogSweepSine16(benchmark::State& run, bool reference)
+{
+    fill(run, logSweep(), 0, 16, reference);
+}
+
+void LogSweepTriangle16At96000(benchmark::State& run, bool reference)
+{
+    fill(run, logSweep("48000"), 2, 16, reference);
+}
+
+void PulsedSine8(benchmark::State& run, bool reference)
+{
+    fill(run, pulsed(), 0, 8, reference);
 }
 
 } // namespace
 
-BENCHMARK(Sine16);
-BENCHMARK(Triangle16);
-BENCHMARK(LogSweepSine16);
-BENCHMARK(PulsedSine8);
+BENCHMARK_CAPTURE(Sine16, fast, false);
+BENCHMARK_CAPTURE(Sine16, reference, true);
+BENCHMARK_CAPTURE(Square16, fast, false);
+BENCHMARK_CAPTURE(Square16, reference, true);
+BENCHMARK_CAPTURE(Triangle16, fast, false);
+BENCHMARK_CAPTURE(Triangle16, reference, true);
+BENCHMARK_CAPTURE(LogSweepSine16, fast, false);
+BENCHMARK_CAPTURE(LogSweepSine16, reference, true);
+BENCHMARK_CAPTURE(LogSweepTriangle16At96000, fast, false);
+BENCHMARK_CAPTURE(LogSweepTriangle16At96000, reference, true);
+BENCHMARK_CAPTURE(PulsedSine8, fast, false);
+BENCHMARK_CAPTURE(PulsedSine8, reference, true);

@@ -1,51 +1,11 @@
 #include "engine.h"
 
 #include "rounding.h"
+#include "synthesis.h"
 
 #include <cmath>
-#include <limits>
 
-namespace {
-
-constexpr std::int32_t kCounterMax = std::numeric_limits<std::int32_t>::max();
-
-// The pulse period: SampleRate div PulsesPerSecond, truncating. Taken in 64 bits so
-// that no pair of 32-bit values overflows; a period of 0 becomes 1 (-1 for a negative
-// rate) so that the remainder is always defined.
-std::int64_t pulsePeriod(const EngineState& state)
-{
-    const std::int64_t period = static_cast<std::int64_t>(state.SampleRate) / state.PulsesPerSecond;
-    if (period != 0)
-        return period;
-    return state.PulsesPerSecond > 0 ? 1 : -1;
-}
-
-// The counter moves on after each written sample. Once it has reached the largest
-// 32-bit value the tone has ended for any SamplesPerTone, so it simply stays there.
-void advanceCounter(EngineState& state)
-{
-    if (state.SampleCounter < kCounterMax)
-        ++state.SampleCounter;
-}
-
-// After each sample: with Loop on, the tone starts again once the counter reaches the
-// tone's length. The phase runs on (no jump in the wave); the increment returns to
-// the initial frequency, so a sweep starts its next pass.
-void loopRestart(EngineState& state, bool loop)
-{
-    if (loop && state.SampleCounter >= state.SamplesPerTone) {
-        state.SampleCounter = 0;
-        state.PhaseIncrement =
-            roundToDouble(static_cast<long double>(state.InitialFreqRatio) * 2 * kPi);
-    }
-}
-
-bool toneRunning(const EngineState& state, bool loop)
-{
-    return state.SampleCounter < state.SamplesPerTone || loop;
-}
-
-} // namespace
+using namespace synthesis;
 
 std::int32_t sign(double x)
 {
@@ -80,46 +40,34 @@ bool GateOpen(const EngineState& state, std::int32_t sampleCounter)
     return static_cast<long double>(period) * state.DutyFraction > static_cast<long double>(r);
 }
 
+std::int32_t synthesis::waveValue(double phase, std::int32_t waveForm, float levelFactor)
+{
+    const long double scale = 32767.0L * levelFactor;
+    const long double wide = phase;
+    switch (waveForm) {
+    case 0:
+        return roundToInt32(std::sin(wide) * scale);
+    case 1:
+        // The sine is rounded to 64 bits before its sign is taken, so the square is
+        // positive wherever that rounded sine is 0.
+        return roundToInt32(sign(roundToDouble(std::sin(wide))) * scale);
+    case 2:
+        return roundToInt32(triangle(roundToFloat(wide)) * scale);
+    default:
+        return 0;
+    }
+}
+
 std::int32_t NextSample(EngineState& state, std::int32_t waveForm, bool sweepPageActive)
 {
-    state.Phase = roundToDouble(static_cast<long double>(state.Phase) + state.PhaseIncrement);
-    if (sweepPageActive) {
-        state.PhaseIncrement = roundToDouble(
-            static_cast<long double>(state.PhaseIncrement) * state.SweepFactor + state.SweepAddend);
-    }
-    // One subtraction, not a modulo; a phase of exactly 2π stays.
-    if (static_cast<long double>(state.Phase) > kTwoPi)
-        state.Phase = roundToDouble(static_cast<long double>(state.Phase) - kTwoPi);
-
+    advancePhase(state.Phase, state.PhaseIncrement, sweepPageActive, state.SweepFactor,
+                 state.SweepAddend);
     std::int32_t value = 0;
-    if (GateOpen(state, state.SampleCounter)) {
-        const long double scale = 32767.0L * state.LevelFactor;
-        const long double phase = state.Phase;
-        switch (waveForm) {
-        case 0:
-            value = roundToInt32(std::sin(phase) * scale);
-            break;
-        case 1:
-            // The sine is rounded to 64 bits before its sign is taken, so the square
-            // is positive wherever that rounded sine is 0.
-            value = roundToInt32(sign(roundToDouble(std::sin(phase))) * scale);
-            break;
-        case 2:
-            value = roundToInt32(triangle(roundToFloat(phase)) * scale);
-            break;
-        default:
-            break;
-        }
-    }
+    if (GateOpen(state, state.SampleCounter))
+        value = waveValue(state.Phase, waveForm, state.LevelFactor);
     if (state.OffsetEnabled)
         value = PositiveOffset(value);
     return value;
-}
-
-bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
-                const FillSettings& settings)
-{
-    return FillBufferReference(state, buffer, size, settings);
 }
 
 bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,

@@ -69,16 +69,29 @@ bool GateOpen(const EngineState& state, std::int32_t sampleCounter);
 // Writes Phase and PhaseIncrement, nothing else.
 std::int32_t NextSample(EngineState& state, std::int32_t waveForm, bool sweepPageActive);
 
+// What the fast fill did, for tests and measurements: how many wave values it
+// computed, how many of those it had to compute in extended precision because the
+// cheap value lay too close to a rounding boundary to decide the sample, and how many
+// oscillator steps it took in extended precision because the double step could not be
+// proven the same (or has no double form for that sweep).
+struct FillCounters {
+    std::int64_t evaluated = 0;
+    std::int64_t fallbacks = 0;
+    std::int64_t extendedSteps = 0;
+};
+
 // Fills `size` bytes at `buffer` with samples of 16 bits (signed, little-endian) or
 // 8 bits (unsigned), as the output asks for them. Returns false (no more data) when
 // the tone has ended and Loop is off, true otherwise. `size` is expected to be a
 // positive multiple of the sample width; a size of 0 or less writes nothing, and a
 // trailing byte that cannot hold a whole 16-bit sample is set to 0.
 //
-// This is the straightforward long double engine; it forwards to FillBufferReference,
-// which stays as the bit-exact reference for any faster fill.
+// FillBuffer is the fast fill the program uses (fastfill.cpp): it produces exactly
+// the bytes and the final state of FillBufferReference, the straightforward
+// extended-precision engine that computes one long double sine per sample, for every
+// input. `counters`, when given, is added to.
 bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
-                const FillSettings& settings);
+                const FillSettings& settings, FillCounters* counters = nullptr);
 bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                          const FillSettings& settings);
 

@@ -1,7 +1,7 @@
 // Arbitrary texts through every conversion and the whole derivation, and arbitrary
 // engine states through a short fill: nothing may crash or be undefined (the
-// sanitizer build runs this), and the strict and lenient readings must agree with
-// themselves.
+// sanitizer build runs this), the strict and lenient readings must agree with
+// themselves, and the fast fill with the extended-precision reference.
 
 #include "conversion.h"
 #include "engine.h"
@@ -51,11 +51,24 @@ void checkTexts(std::string_view text)
     }
 }
 
+// A short fill of the fast engine and of the extended-precision reference from the
+// same state: the bytes, the result and the whole state must agree bit for bit.
 void fillSome(EngineState& state, bool loop, std::int32_t waveForm, bool sweep, bool eightBit)
 {
-    std::vector<std::uint8_t> buffer(130);
+    std::vector<std::uint8_t> fast(130);
+    std::vector<std::uint8_t> reference(130);
     const FillSettings settings{loop, waveForm, sweep, eightBit ? 8 : 16};
-    FillBuffer(state, buffer.data(), eightBit ? 65 : 129, settings);
+    const std::int32_t size = eightBit ? 65 : 129;
+    EngineState referenceState = state;
+    const bool fastMore = FillBuffer(state, fast.data(), size, settings);
+    const bool referenceMore =
+        FillBufferReference(referenceState, reference.data(), size, settings);
+    if (fastMore != referenceMore || fast != reference ||
+        std::memcmp(&state.Phase, &referenceState.Phase, sizeof(double)) != 0 ||
+        std::memcmp(&state.PhaseIncrement, &referenceState.PhaseIncrement, sizeof(double)) != 0 ||
+        state.SampleCounter != referenceState.SampleCounter ||
+        state.CurrentSample != referenceState.CurrentSample)
+        __builtin_trap();
 }
 
 } // namespace
