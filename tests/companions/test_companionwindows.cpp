@@ -161,9 +161,10 @@ private slots:
         r.w().Duration->setText("1");
         r.w().chkLoop->setChecked(false);
         r.w().OnButtonClick();
-        QTRY_VERIFY(r.w().ScriptStepBusy());
-        QCOMPARE(r.screensaverUpdates, (Updates{{true, true}}));
-        QTRY_VERIFY_WITH_TIMEOUT(!r.w().ScriptStepBusy(), 10000);
+        // The virtual device plays as fast as the event loop runs, so the start and the
+        // stop are seen in what the hooks were told rather than caught in between.
+        QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 2u, 10000);
+        QVERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 6);
         QVERIFY(!r.companions.frmFlash().isVisible());
         QCOMPARE(r.screensaverUpdates, (Updates{{true, true}, {false, true}}));
@@ -192,8 +193,10 @@ private slots:
         r.w().chkLoop->setChecked(false);
         r.w().Duration->setText("1");
         r.w().OnButtonClick();
-        QTRY_VERIFY(r.w().ScriptStepBusy());
-        QTRY_VERIFY_WITH_TIMEOUT(!r.w().ScriptStepBusy(), 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 6u, 10000);
+        QCOMPARE(r.screensaverUpdates[4], std::make_pair(true, false));
+        QCOMPARE(r.screensaverUpdates[5], std::make_pair(false, false));
+        QVERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 0);
     }
 
