@@ -1,10 +1,14 @@
 // Program entry of the generator: the fading start splash, the creation of the
-// windows while it shows, then the main window's message loop.
+// windows while it shows, then either the script named on the command line or the
+// main window's message loop.
 
+#include "commandline.h"
 #include "companionwindows.h"
+#include "consolemessageboxes.h"
 #include "mainwindow.h"
-#include "messageboxes.h"
 #include "pictures.h"
+#include "scriptdialog.h"
+#include "scriptrunner.h"
 #include "settingsstore.h"
 #include "splash.h"
 #include "taudioout.h"
@@ -17,22 +21,39 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     app.setWindowIcon(programIcon());
 
+    // Without a display the splash keeps its timing but is not shown: there is nothing
+    // to fade, and the platform would complain at every step.
     std::unique_ptr<TfrmStartSplash> frmStartSplash = std::make_unique<TfrmStartSplash>();
-    frmStartSplash->show();
+    if (hasDisplay())
+        frmStartSplash->show();
     frmStartSplash->fadeIn();
     frmStartSplash->hold();
 
     QGuiApplication::setApplicationDisplayName(kProductName);
 
     // Created hidden while the splash stays on screen; message boxes raised meanwhile
-    // appear over it.
-    TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
-                                std::make_unique<QtMessageBoxes>()});
+    // appear over it. Without a display they print on stderr.
+    std::unique_ptr<MessageBoxes> messagesOwner = makeMessageBoxes();
+    MessageBoxes& messages = *messagesOwner;
+    TfrmGenerator frmGenerator(
+        {makePortAudioBackend(), std::make_unique<QSettingsStore>(), std::move(messagesOwner)});
+    TfrmScript frmScript(frmGenerator);
+    TfrmGenerator::Companions companions;
+    companions.hideScriptDialog = [&frmScript] { frmScript.hide(); };
+    frmGenerator.setCompanions(companions);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
-    CompanionWindows companions(frmGenerator, createScreensaverInhibitor());
+    CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
+    ScriptRunner runner(frmGenerator, frmScript, messages);
+
+    const QString firstParameter = app.arguments().value(1);
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();
+
+    // A script on the command line is played, and the generator then ends without
+    // showing its main window or saving its settings.
+    if (isScriptParameter(firstParameter))
+        return runScriptFromCommandLine(runner, messages, firstParameter);
 
     frmGenerator.show();
     return app.exec();

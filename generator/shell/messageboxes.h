@@ -12,6 +12,9 @@ public:
     virtual void error(const QString& text) = 0;
     // A plain notice with an OK button, titled with the application title.
     virtual void notice(const QString& text) = 0;
+    // A notice that holds the caller until the user has read it, such as a script's
+    // pause. On screen it is the same box as a notice.
+    virtual void pause(const QString& text) { notice(text); }
 };
 
 // The boxes as the user sees them; each runs a nested event loop until it is closed.

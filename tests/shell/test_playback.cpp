@@ -53,6 +53,17 @@ private:
             f.window->setCompanions(companions);
         }
         TfrmGenerator& w() { return *f.window; }
+
+        // Starts a tone with the device's clock held, and delivers the start
+        // notification: a short tone on a device that plays as fast as it can would
+        // otherwise end before the test could look at it.
+        void startHeld()
+        {
+            f.backend->stopClock();
+            w().OnButton->click();
+            QCoreApplication::processEvents();
+        }
+        void release() { f.backend->runClock(1024, 0); }
     };
 
 private slots:
@@ -82,8 +93,9 @@ private slots:
         // flashes again.
         w.chkLoop->setChecked(false);
         w.Duration->setText(QStringLiteral("1"));
-        w.OnButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.LED->brushColor(), kLime, 2000);
+        p.startHeld();
+        QCOMPARE(w.LED->brushColor(), kLime);
+        p.release();
         QTRY_COMPARE_WITH_TIMEOUT(w.LED->brushColor(), kRed, 5000);
         QCOMPARE(p.flashes, 1);
     }
@@ -94,9 +106,10 @@ private slots:
         TfrmGenerator& w = p.w();
         w.chkLoop->setChecked(false);
         w.Duration->setText(QStringLiteral("1"));
-        w.OnButton->click();
-        QTRY_COMPARE_WITH_TIMEOUT(w.LED->brushColor(), kLime, 2000);
+        p.startHeld();
+        QCOMPARE(w.LED->brushColor(), kLime);
         QVERIFY(w.ScriptStepBusy());
+        p.release();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
         QTRY_COMPARE(w.LED->brushColor(), kRed);
         QVERIFY(outputSettingsEnabled(w));

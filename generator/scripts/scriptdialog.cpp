@@ -1,0 +1,73 @@
+#include "scriptdialog.h"
+
+#include "mainwindow.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
+TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
+{
+    setObjectName(QStringLiteral("frmScript"));
+    // A dialog border without system menu, close box or minimise box.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setModal(false);
+    QFont dialogFont = font();
+    dialogFont.setPixelSize(10);
+    setFont(dialogFont);
+    setFixedSize(202, 81);
+
+    Cancel = new QPushButton(tr("Cancel"), this);
+    Cancel->setObjectName(QStringLiteral("Cancel"));
+    Cancel->setGeometry(34, 7, 61, 20);
+    Next = new QPushButton(tr("Next"), this);
+    Next->setObjectName(QStringLiteral("Next"));
+    Next->setGeometry(109, 7, 61, 20);
+    setTabOrder(Cancel, Next);
+    Label1 = new QLabel(this);
+    Label1->setObjectName(QStringLiteral("Label1"));
+    Label1->setGeometry(35, 32, 134, 13);
+    Label1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    connect(Cancel, &QPushButton::clicked, this, &TfrmScript::CancelClick);
+    connect(Next, &QPushButton::clicked, this, &TfrmScript::NextClick);
+
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    FormCreate();
+}
+
+void TfrmScript::FormCreate()
+{
+    setWindowTitle(QStringLiteral("PLM Script"));
+}
+
+void TfrmScript::NextClick()
+{
+    m_frmGenerator.stopsignal();
+    m_frmGenerator.setScriptStepBusy(false);
+}
+
+void TfrmScript::CancelClick()
+{
+    m_frmGenerator.stopsignal();
+    m_frmGenerator.setScriptStepBusy(false);
+    hide();
+}
+
+void TfrmScript::FormHide()
+{
+    m_frmGenerator.setEnabled(true);
+}
+
+void TfrmScript::hideEvent(QHideEvent* event)
+{
+    QDialog::hideEvent(event);
+    FormHide();
+}
+
+void TfrmScript::reject()
+{
+    CancelClick();
+}

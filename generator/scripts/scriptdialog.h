@@ -1,0 +1,38 @@
+#pragma once
+// The progress dialog of a script run: the line being played, and Next and Cancel.
+//
+// It has no parent: the main window is disabled while a script runs, and a child
+// window would be disabled with it. Hiding the dialog, for whatever reason, enables
+// the main window again, and a run ends once it finds the dialog hidden.
+
+#include <QDialog>
+
+class QLabel;
+class QPushButton;
+class TfrmGenerator;
+
+class TfrmScript : public QDialog {
+    Q_OBJECT
+
+public:
+    explicit TfrmScript(TfrmGenerator& frmGenerator);
+
+    void FormCreate();
+    // Skips the current step: the tone stops at once, a delay ends after its round.
+    void NextClick();
+    // Ends the run after the current step.
+    void CancelClick();
+    void FormHide();
+
+    QPushButton* Cancel;
+    QPushButton* Next;
+    QLabel* Label1;
+
+protected:
+    void hideEvent(QHideEvent* event) override;
+    // Esc and the window system's close request: Cancel.
+    void reject() override;
+
+private:
+    TfrmGenerator& m_frmGenerator;
+};

@@ -1,0 +1,249 @@
+#include "scriptrunner.h"
+
+#include "conversion.h"
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "scriptcursor.h"
+#include "scriptdialog.h"
+#include "taudioout.h"
+
+#include <QAbstractEventDispatcher>
+#include <QAction>
+#include <QCheckBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTimer>
+
+#include <cstdint>
+#include <filesystem>
+
+namespace {
+
+constexpr int kDelayRoundMs = 100;
+
+std::filesystem::path toPath(const QString& name)
+{
+#ifdef Q_OS_WIN
+    return std::filesystem::path(name.toStdWString());
+#else
+    return std::filesystem::path(QFile::encodeName(name).toStdString());
+#endif
+}
+
+QString fieldText(const GeneratorFieldStore& fields, int number)
+{
+    return QString::fromStdString(fields.field(number));
+}
+
+QString chooseWithDialog(QWidget* parent)
+{
+    QFileDialog OpenDialog2(parent);
+    OpenDialog2.setObjectName(QStringLiteral("OpenDialog2"));
+    OpenDialog2.setAcceptMode(QFileDialog::AcceptOpen);
+    // A typed name of a file that does not exist is accepted; a name without an
+    // extension gets ".vns".
+    OpenDialog2.setFileMode(QFileDialog::AnyFile);
+    OpenDialog2.setDefaultSuffix(QStringLiteral("vns"));
+    OpenDialog2.setNameFilters(
+        {QStringLiteral("VNP Script (*.vns)"), QStringLiteral("All Files (*)")});
+    if (OpenDialog2.exec() != QDialog::Accepted || OpenDialog2.selectedFiles().isEmpty())
+        return {};
+    return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();
+}
+
+void startDetached(const QString& path)
+{
+    // No shell and no arguments; the editor starts in our current folder. Whether it
+    // started is not our business.
+    QProcess::startDetached(path, {});
+}
+
+} // namespace
+
+ScriptRunner::ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+                           MessageBoxes& messages, Dependencies dependencies)
+    : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
+      m_dependencies(std::move(dependencies))
+{
+    if (!m_dependencies.chooseScriptFile)
+        m_dependencies.chooseScriptFile = chooseWithDialog;
+    if (!m_dependencies.startProgram)
+        m_dependencies.startProgram = startDetached;
+    connect(m_frmGenerator.RunScript1, &QAction::triggered, this, &ScriptRunner::RunScript1Click);
+    connect(m_frmGenerator.OpenQuillpad1, &QAction::triggered, this,
+            &ScriptRunner::OpenQuillpad1Click);
+}
+
+QString ScriptRunner::scriptEditorPath()
+{
+#ifdef Q_OS_WIN
+    const QString program = QStringLiteral("Varnel_Quillpad.exe");
+#else
+    const QString program = QStringLiteral("Varnel_Quillpad");
+#endif
+    return QDir(QCoreApplication::applicationDirPath()).filePath(program);
+}
+
+void ScriptRunner::OpenQuillpad1Click()
+{
+    m_dependencies.startProgram(scriptEditorPath());
+}
+
+void ScriptRunner::RunScript1Click()
+{
+    m_frmGenerator.stopsignal();
+    const QString chosen = m_dependencies.chooseScriptFile(&m_frmGenerator);
+    if (chosen.isEmpty())
+        return;
+    try {
+        Runscript(chosen);
+    } catch (const std::exception& error) {
+        // The generator goes on; the dialog stays until the user cancels it.
+        m_messages.error(QString::fromUtf8(error.what()));
+    }
+}
+
+ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
+{
+    const bool keptLoop = m_frmGenerator.chkLoop->isChecked();
+    m_frmGenerator.setEnabled(false);
+    m_frmScript.setWindowTitle(Filename);
+    m_frmScript.show();
+
+    ScriptRunEnd end = ScriptRunEnd::Normal;
+    {
+        GeneratorScriptCursor script = [&Filename] {
+            try {
+                return GeneratorScriptCursor::openFile(toPath(Filename));
+            } catch (const FileError& error) {
+                throw ScriptFileError(
+                    QStringLiteral("Cannot open file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
+                        .toStdString());
+            }
+        }();
+        do {
+            ScriptStep step;
+            try {
+                step = script.nextLine();
+            } catch (const FileError& error) {
+                throw ScriptFileError(
+                    QStringLiteral("Cannot read file \"%1\". %2")
+                        .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
+                        .toStdString());
+            }
+            m_frmScript.Label1->setText(QStringLiteral("Line ") + QString::number(step.lineNumber) +
+                                        QStringLiteral(": ") + fieldText(step.fields, 1));
+            const ScriptRunEnd stepEnd = act(step);
+            if (stepEnd != ScriptRunEnd::Normal)
+                end = stepEnd;
+            waitForStep();
+        } while (m_frmScript.isVisible());
+    }
+
+    // Restoring Loop runs its click handler when the state changes, which applies
+    // what the last step left in the controls.
+    m_frmGenerator.chkLoop->setChecked(keptLoop);
+    m_frmGenerator.setEnabled(true);
+    return end;
+}
+
+ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
+{
+    TfrmGenerator& window = m_frmGenerator;
+    const GeneratorFieldStore& fields = step.fields;
+    switch (step.command) {
+    case ScriptCommand::Tone:
+        window.SignalType->setCurrentWidget(window.Constant);
+        window.repaint();
+        window.chkLoop->setChecked(false);
+        window.fEdit->setText(fieldText(fields, 2));
+        window.Duration->setText(fieldText(fields, 3));
+        window.Pulses->setText(fieldText(fields, 4));
+        window.DutyCycle->setText(fieldText(fields, 5));
+        window.Amplitude->setText(fieldText(fields, 6));
+        window.OnButtonClick();
+        // A failed start has been reported by the window, which also hid the dialog.
+        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+    case ScriptCommand::Sweep:
+        window.SignalType->setCurrentWidget(window.Sweep);
+        window.repaint();
+        window.chkLoop->setChecked(false);
+        window.fInit->setText(fieldText(fields, 2));
+        window.fFinal->setText(fieldText(fields, 3));
+        window.Duration->setText(fieldText(fields, 4));
+        window.Pulses->setText(fieldText(fields, 5));
+        window.DutyCycle->setText(fieldText(fields, 6));
+        window.Amplitude->setText(fieldText(fields, 7));
+        window.Logarithmic->setChecked(fields.field(8) == "1");
+        window.OnButtonClick();
+        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+    case ScriptCommand::Pause:
+        m_messages.pause(QStringLiteral("Pause in script. Please press OK to continue"));
+        return ScriptRunEnd::Normal;
+    case ScriptCommand::Delay:
+        delay(fields);
+        return ScriptRunEnd::Normal;
+    case ScriptCommand::Repeat:
+        // The cursor reads line 1 next, numbered 1 again, and keeps the field store.
+    case ScriptCommand::Rem:
+        return ScriptRunEnd::Normal;
+    case ScriptCommand::End:
+        m_frmScript.hide();
+        return ScriptRunEnd::Normal;
+    case ScriptCommand::None:
+        break;
+    }
+    m_messages.notice(QString::fromStdString(invalidScriptCommandMessage(step.lineNumber)));
+    m_frmScript.hide();
+    return ScriptRunEnd::InvalidCommand;
+}
+
+void ScriptRunner::delay(const GeneratorFieldStore& fields)
+{
+    // At least one round, also for 0 seconds or less; Next or Cancel end the delay
+    // after the round in which they were pressed. The field is converted anew in every
+    // round, so a field that is no number fails after the first one.
+    std::int64_t rounds = 0;
+    for (;;) {
+        m_frmGenerator.setScriptStepBusy(true);
+        QEventLoop round;
+        QTimer::singleShot(kDelayRoundMs, Qt::PreciseTimer, &round, &QEventLoop::quit);
+        round.exec();
+        QCoreApplication::processEvents();
+        ++rounds;
+        const std::int64_t seconds = StrToInt(fields.field(2));
+        if (rounds >= 10 * seconds || !m_frmGenerator.ScriptStepBusy())
+            break;
+    }
+    m_frmGenerator.setScriptStepBusy(false);
+}
+
+void ScriptRunner::waitForStep()
+{
+    // The first pass delivers the start notification of a tone just started, which
+    // sets ScriptStepBusy.
+    QCoreApplication::processEvents();
+    if (!m_frmGenerator.ScriptStepBusy())
+        return;
+    // Then sleep in the event loop until the flag is clear: the stop notification,
+    // Next, Cancel or a failed start clear it while the loop handles their events, and
+    // the loop looks at it each time it runs out of events.
+    QEventLoop step;
+    const QMetaObject::Connection check =
+        connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::aboutToBlock,
+                &step, [this, &step] {
+                    if (!m_frmGenerator.ScriptStepBusy())
+                        step.quit();
+                });
+    step.exec();
+    disconnect(check);
+}

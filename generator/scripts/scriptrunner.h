@@ -1,0 +1,82 @@
+#pragma once
+// Plays a tone script in the generator. Every tone or sweep line is written into the
+// main window's controls exactly as a user would type it (so the controls' change and
+// click handlers run), started with the window's On/Off operation, and waited for until
+// the output's stop notification, Next or Cancel has ended it. A delay sets the
+// window's ScriptStepBusy itself and waits in rounds of 100 ms.
+//
+// Everything runs on the UI thread. The run never returns to the caller's event loop:
+// it waits in nested event loops, which deliver the output's notifications and the
+// progress dialog's buttons. While a step sounds, that loop sleeps until an event
+// arrives; nothing polls.
+//
+// Errors that end a run at once (the script cannot be opened or read, a delay that is
+// no whole number) propagate out of Runscript without the closing steps: the dialog
+// stays up and the main window disabled until the user presses Cancel.
+
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <stdexcept>
+
+class GeneratorFieldStore;
+class MessageBoxes;
+class TfrmGenerator;
+class TfrmScript;
+struct ScriptStep;
+
+// How a run ended, for the command-line mode's exit status.
+enum class ScriptRunEnd {
+    Normal,         // an end line, or Cancel
+    InvalidCommand, // a line that is no command, the end of a script without an end line included
+    OutputFailed,   // the output could not start a tone
+};
+
+// The script file could not be opened or read; the text names the file and the
+// system's reason.
+class ScriptFileError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ScriptRunner : public QObject {
+    Q_OBJECT
+
+public:
+    // What the runner uses of the world outside; tests put fakes here. Empty members
+    // take the real thing.
+    struct Dependencies {
+        // Asks the user for a script to run: its full path, or empty for none.
+        std::function<QString(QWidget* parent)> chooseScriptFile;
+        // Starts the program at `path` without arguments and without waiting for it.
+        std::function<void(const QString& path)> startProgram;
+    };
+
+    ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript, MessageBoxes& messages,
+                 Dependencies dependencies = {});
+
+    // Plays the script `Filename` (shown as given in the dialog's caption) and returns
+    // when the run has ended. Throws ScriptFileError and ConversionError.
+    ScriptRunEnd Runscript(const QString& Filename);
+
+    // File > Run Tone Script: stops the tone, asks for a script and runs it. An error
+    // that ends the run is shown in the standard error box.
+    void RunScript1Click();
+    // File > Open Script Editor: starts the editor from the generator's own folder.
+    // A missing editor is not reported.
+    void OpenQuillpad1Click();
+
+    // Where the editor is looked for: beside the generator's own executable.
+    static QString scriptEditorPath();
+
+private:
+    ScriptRunEnd act(const ScriptStep& step);
+    void delay(const GeneratorFieldStore& fields);
+    void waitForStep();
+
+    TfrmGenerator& m_frmGenerator;
+    TfrmScript& m_frmScript;
+    MessageBoxes& m_messages;
+    Dependencies m_dependencies;
+};

@@ -1,0 +1,140 @@
+#pragma once
+// The real main window, progress dialog and runner, with the outside world replaced:
+// a virtual audio device whose clock runs on the event loop, a settings file in a
+// temporary folder, message boxes recorded instead of shown, and script files written
+// into the same folder.
+
+#include "mainwindow.h"
+#include "messageboxes.h"
+#include "scriptdialog.h"
+#include "scriptrunner.h"
+#include "settingsstore.h"
+#include "taudioout.h"
+#include "virtualaudiodevice.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class RecordingMessages : public MessageBoxes {
+public:
+    void error(const QString& text) override { errors << text; }
+    void notice(const QString& text) override { notices << text; }
+    void pause(const QString& text) override
+    {
+        pauses << text;
+        if (onPause)
+            onPause();
+    }
+
+    QStringList errors;
+    QStringList notices;
+    QStringList pauses;
+    std::function<void()> onPause;
+};
+
+// 22050 samples per second (bandwidth 11025), 2 buffers of 4096 bytes (2048 samples,
+// about 93 ms), 16 bits, sine, no flash.
+inline const QByteArray kSmallBuffers = "[General]\nFs=1\nBuffers=0\nBufferSize=0\nSoundQ=1\n"
+                                        "WaveForm=0\nFlashscreenwhenfinished=0\n"
+                                        "DisableScreensaver=0\nFreqSlider1=0\nPositiveOffset=0\n";
+inline constexpr int kRate = 22050;
+inline constexpr int kBufferFrames = 2048;
+
+class RunnerFixture {
+public:
+    RunnerFixture()
+    {
+        const QString settingsPath = dir.filePath(QStringLiteral("settings.ini"));
+        QFile settings(settingsPath);
+        if (settings.open(QIODevice::WriteOnly))
+            settings.write(kSmallBuffers);
+        settings.close();
+
+        auto deviceOwner = std::make_unique<VirtualAudioDevice>();
+        device = deviceOwner.get();
+        auto messagesOwner = std::make_unique<RecordingMessages>();
+        messages = messagesOwner.get();
+        window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
+            std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
+            std::move(messagesOwner)});
+        frmScript = std::make_unique<TfrmScript>(*window);
+        TfrmGenerator::Companions companions;
+        companions.hideScriptDialog = [this] { frmScript->hide(); };
+        window->setCompanions(companions);
+        runner = std::make_unique<ScriptRunner>(
+            *window, *frmScript, *messages,
+            ScriptRunner::Dependencies{[this](QWidget*) {
+                                           chooserSawActiveOutput = window->AudioOut1().Active();
+                                           return chosenFile;
+                                       },
+                                       [this](const QString& path) { started << path; }});
+
+        // Far faster than real time: a 2 s tone plays in a few tens of milliseconds.
+        device->runClock(kBufferFrames, 1);
+
+        // Every start notification is passed on to the test after the window's own.
+        TAudioOut& out = window->AudioOut1();
+        const std::function<void()> windowStart = out.OnStart;
+        out.OnStart = [this, windowStart] {
+            windowStart();
+            ++starts;
+            if (onStart)
+                onStart(starts);
+        };
+    }
+
+    // Writes a script file with `bytes` and returns its path.
+    QString script(const QByteArray& bytes, const QString& name = QStringLiteral("test.vns"))
+    {
+        const QString path = dir.filePath(name);
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(bytes);
+        return path;
+    }
+
+    // The 16-bit samples played from the fills, in order.
+    std::vector<std::int16_t> samples() const
+    {
+        const std::vector<std::uint8_t>& bytes = device->playedData();
+        std::vector<std::int16_t> result(bytes.size() / 2);
+        for (std::size_t i = 0; i < result.size(); ++i)
+            result[i] = static_cast<std::int16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        return result;
+    }
+
+    QTemporaryDir dir;
+    VirtualAudioDevice* device = nullptr;
+    RecordingMessages* messages = nullptr;
+    std::unique_ptr<TfrmGenerator> window;
+    std::unique_ptr<TfrmScript> frmScript;
+    std::unique_ptr<ScriptRunner> runner;
+
+    QString chosenFile;
+    bool chooserSawActiveOutput = false;
+    QStringList started;
+    int starts = 0;
+    std::function<void(int start)> onStart;
+};
+
+// The frequency of samples [from, to) by their upward zero crossings.
+inline double frequencyOf(const std::vector<std::int16_t>& signal, std::size_t from, std::size_t to)
+{
+    std::size_t first = 0;
+    std::size_t last = 0;
+    int crossings = 0;
+    for (std::size_t i = from + 1; i < to && i < signal.size(); ++i) {
+        if (signal[i - 1] < 0 && signal[i] >= 0) {
+            if (crossings++ == 0)
+                first = i;
+            last = i;
+        }
+    }
+    return crossings > 1 ? (crossings - 1) * double(kRate) / double(last - first) : 0.0;
+}
