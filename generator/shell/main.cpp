@@ -3,6 +3,7 @@
 // main window's message loop.
 
 #include "commandline.h"
+#include "companionwindows.h"
 #include "consolemessageboxes.h"
 #include "filedialogs.h"
 #include "mainwindow.h"
@@ -43,6 +44,8 @@ int main(int argc, char* argv[])
     TfrmGenerator::Companions companions;
     companions.hideScriptDialog = [&frmScript] { frmScript.hide(); };
     frmGenerator.setCompanions(companions);
+    // The flash and the frequency slider, hidden; the slider takes the output rate.
+    CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
     ScriptRunner runner(frmGenerator, frmScript, messages);
 
     frmStartSplash->fadeOut();

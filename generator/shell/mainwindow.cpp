@@ -437,6 +437,11 @@ void TfrmGenerator::connectHandlers()
     connect(OnOff1, &QAction::triggered, this, on(&TfrmGenerator::OnButtonClick));
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
+    // Checkable items flip their own mark before these run; "Flash screen when
+    // finished" needs nothing more, its mark is read when a tone ends.
+    connect(FreqSlider1, &QAction::triggered, this, on(&TfrmGenerator::FreqSlider1Click));
+    connect(DisableScreensaver, &QAction::triggered, this,
+            on(&TfrmGenerator::DisableScreensaverClick));
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
@@ -839,10 +844,14 @@ void TfrmGenerator::AudioOut1Start()
 {
     LED->setBrushColor(kLedPlaying);
     m_scriptStepBusy = true;
+    if (m_companions.screensaver)
+        m_companions.screensaver(true, DisableScreensaver->isChecked());
 }
 
 void TfrmGenerator::AudioOut1Stop()
 {
+    if (m_companions.screensaver)
+        m_companions.screensaver(false, DisableScreensaver->isChecked());
     const bool flash = Flashscreenwhenfinished1->isChecked() && !m_noFlashAtNextStop;
     m_noFlashAtNextStop = false;
     if (flash)
@@ -883,4 +892,16 @@ void TfrmGenerator::btnFlashClick()
 {
     if (m_companions.flash)
         m_companions.flash();
+}
+
+void TfrmGenerator::FreqSlider1Click()
+{
+    if (m_companions.showFrequencySlider)
+        m_companions.showFrequencySlider(FreqSlider1->isChecked());
+}
+
+void TfrmGenerator::DisableScreensaverClick()
+{
+    if (m_companions.screensaver)
+        m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
 }

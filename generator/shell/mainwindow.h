@@ -62,12 +62,19 @@ public:
         // The slider's maximum position and the text of its right-end field.
         std::function<void(int maximum, const QString& maxFreqText)> setSliderRange;
         std::function<void(int position)> setSliderPosition;
+        // Tools > Show Frequency Slider has just been checked or unchecked.
+        std::function<void(bool checked)> showFrequencySlider;
+        // The output has started or stopped, or the screensaver option was toggled.
+        std::function<void(bool outputActive, bool optionChecked)> screensaver;
     };
 
     explicit TfrmGenerator(Dependencies dependencies);
     ~TfrmGenerator() override;
 
     void setCompanions(Companions companions) { m_companions = std::move(companions); }
+    Companions& companions() { return m_companions; }
+    // The program's message boxes, the standard error box among them.
+    MessageBoxes& messages() { return *m_messages; }
 
     EngineState& engine() { return m_engine; }
     TAudioOut& AudioOut1() { return *m_audioOut; }
@@ -105,6 +112,8 @@ public:
     void Button1Click();
     void About1Click();
     void btnFlashClick();
+    void FreqSlider1Click();
+    void DisableScreensaverClick();
     void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
 
     void LoadRegistrySettings();

@@ -1,0 +1,8 @@
+// Every platform but Windows: the freedesktop screensaver service on the session bus.
+
+#include "dbusscreensaverinhibitor.h"
+
+std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor()
+{
+    return std::make_unique<DbusScreensaverInhibitor>(QDBusConnection::sessionBus());
+}
