@@ -20,14 +20,14 @@ std::string invalidIntegerMessage(std::string_view text)
     return "'" + std::string(text) + "' is not a valid integer value";
 }
 
-std::int32_t StrToInt(std::string_view text)
+IntegerScan ScanInteger(std::string_view text)
 {
+    IntegerScan scan;
     std::size_t i = 0;
     while (i < text.size() && text[i] == ' ')
         ++i;
-    bool negative = false;
     if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
+        scan.negative = text[i] == '-';
         ++i;
     }
     bool hex = false;
@@ -39,19 +39,28 @@ std::int32_t StrToInt(std::string_view text)
         hex = true;
         i += 2;
     }
-    if (i == text.size())
-        throw ConversionError(invalidIntegerMessage(text));
+    scan.digitsBegin = i;
 
-    // Accumulate the magnitude in 64 bits; the limit leaves room for -2^31.
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    std::int64_t magnitude = 0;
+    // The magnitude is kept in 64 bits; the limit leaves room for -2^31.
+    const std::int64_t limit = scan.negative ? 2147483648LL : 2147483647LL;
     for (; i < text.size(); ++i) {
         const int digit = digitValue(text[i], hex);
         if (digit < 0)
-            throw ConversionError(invalidIntegerMessage(text));
-        magnitude = magnitude * (hex ? 16 : 10) + digit;
-        if (magnitude > limit)
-            throw ConversionError(invalidIntegerMessage(text));
+            break;
+        const std::int64_t next = scan.magnitude * (hex ? 16 : 10) + digit;
+        if (next > limit)
+            break;
+        scan.beforeLast = scan.magnitude;
+        scan.magnitude = next;
     }
-    return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    scan.end = i;
+    return scan;
+}
+
+std::int32_t StrToInt(std::string_view text)
+{
+    const IntegerScan scan = ScanInteger(text);
+    if (scan.end != text.size() || scan.end == scan.digitsBegin)
+        throw ConversionError(invalidIntegerMessage(text));
+    return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);
 }

@@ -13,6 +13,19 @@ public:
     explicit ConversionError(const std::string& message) : std::runtime_error(message) {}
 };
 
+// How far a text follows the whole-number syntax: optional leading spaces, an
+// optional '+' or '-', then decimal digits, or hexadecimal digits after "$", "x",
+// "X", "0x" or "0X". Digits are read until one does not fit the syntax or would take
+// the value beyond the signed 32-bit range (-2^31 for a negative number).
+struct IntegerScan {
+    std::size_t digitsBegin = 0; // position of the first digit
+    std::size_t end = 0;         // position of the first character not read
+    bool negative = false;       // a '-' came before the digits
+    std::int64_t magnitude = 0;  // value of the digits read, without the sign
+    std::int64_t beforeLast = 0; // value of the digits read before the last one
+};
+IntegerScan ScanInteger(std::string_view text);
+
 // Strict whole-number conversion: optional leading spaces, an optional '+' or '-',
 // then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X".
 // Nothing may follow and the value must fit in a signed 32-bit integer; any other

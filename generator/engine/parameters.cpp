@@ -14,17 +14,6 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-int digitValue(char c, bool hex)
-{
-    if (isDigit(c))
-        return c - '0';
-    if (hex && c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (hex && c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 std::size_t skipSpaces(std::string_view text, std::size_t i)
 {
     while (i < text.size() && text[i] == ' ')
@@ -158,42 +147,13 @@ bool IsFloatText(std::string_view text)
 
 std::int32_t ReadInteger(std::string_view text)
 {
-    std::size_t i = skipSpaces(text, 0);
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-        negative = text[i] == '-';
-        ++i;
-    }
-    bool hex = false;
-    if (i < text.size() && (text[i] == '$' || text[i] == 'x' || text[i] == 'X')) {
-        hex = true;
-        ++i;
-    } else if (i + 1 < text.size() && text[i] == '0' &&
-               (text[i + 1] == 'x' || text[i + 1] == 'X')) {
-        hex = true;
-        i += 2;
-    }
-
-    // A negative number may reach -2^31; a digit that goes beyond stops the reading.
-    const std::int64_t limit = negative ? 2147483648LL : 2147483647LL;
-    const std::int64_t base = hex ? 16 : 10;
-    std::int64_t magnitude = 0;
-    std::int64_t previous = 0;
-    for (; i < text.size(); ++i) {
-        const int digit = digitValue(text[i], hex);
-        if (digit < 0)
-            break;
-        const std::int64_t next = magnitude * base + digit;
-        if (next > limit)
-            break;
-        previous = magnitude;
-        magnitude = next;
-    }
-    if (i == text.size())
-        return static_cast<std::int32_t>(negative ? -magnitude : magnitude);
+    const IntegerScan scan = ScanInteger(text);
+    if (scan.end == text.size())
+        return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);
     // Stopped early: the digits without the sign. Only -2^31 is too large for that,
     // and then its last digit is the one that does not fit.
-    return static_cast<std::int32_t>(magnitude > 2147483647LL ? previous : magnitude);
+    return static_cast<std::int32_t>(scan.magnitude > 2147483647LL ? scan.beforeLast
+                                                                   : scan.magnitude);
 }
 
 long double ReadReal(std::string_view text)
