@@ -220,12 +220,6 @@ bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
     return inRange(fEditText) && inRange(fInitText) && inRange(fFinalText);
 }
 
-std::int32_t FreqSliderPosition(std::string_view fEditText)
-{
-    const long double f = IntlStrToFloat(fEditText);
-    return roundToInt32(std::log10(f / 2) * 1000);
-}
-
 std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate)
 {
     return saturateToInt32(static_cast<std::int64_t>(ReadInteger(durationText)) * sampleRate);

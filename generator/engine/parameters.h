@@ -90,11 +90,6 @@ float DeriveDutyFraction(std::string_view dutyCycleText);
 bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate);
 
-// Step 9: the frequency slider's position for the constant frequency text,
-// Round(log10(f / 2) × 1000); 1000 Hz gives 2699. Meant for a text that passed the
-// range check; throws ConversionError for one that is not a number.
-std::int32_t FreqSliderPosition(std::string_view fEditText);
-
 // Step 10: SamplesPerTone, the integer reading of the duration times the sample rate.
 // A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
 // 32-bit value instead of wrapping around.

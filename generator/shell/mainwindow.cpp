@@ -10,6 +10,7 @@
 #include "persistentsettings.h"
 #include "pictures.h"
 #include "settingsstore.h"
+#include "slidermath.h"
 #include "taudioout.h"
 #include "updown.h"
 #include "version.h"
@@ -32,7 +33,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-#include <cmath>
 
 namespace {
 
@@ -713,14 +713,6 @@ void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
         field->setText(QString::fromStdString(*replacement));
 }
 
-// The frequency slider's maximum for a sample rate: Round(log10(rate div 4) × 1000),
-// the quotient taken as a 32-bit float.
-int sliderMaximum(std::int32_t sampleRate)
-{
-    const auto quarter = static_cast<float>(sampleRate / 4);
-    return static_cast<int>(std::nearbyint(std::log10(static_cast<long double>(quarter)) * 1000));
-}
-
 } // namespace
 
 void TfrmGenerator::fEditChange()
@@ -765,7 +757,7 @@ void TfrmGenerator::fEditExit()
     }
     // 9-11
     if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(FreqSliderPosition(text(fEdit)));
+        m_companions.setSliderPosition(sliderPosition(IntlStrToFloat(text(fEdit))));
     m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
     DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
                       Logarithmic->isChecked());

@@ -124,7 +124,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     EngineState derived;
     ApplyAmplitudeText(derived, fields[6]);
     if (ApplySignalTexts(derived, texts) == DeriveOutcome::Derived) {
-        FreqSliderPosition(texts.fEdit);
         StartTone(derived);
         fillSome(derived, (flags & 2) != 0, flags % 3, texts.SweepPage, (flags & 8) != 0);
     }

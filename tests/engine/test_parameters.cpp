@@ -181,13 +181,6 @@ TEST(Derivation, SamplesPerToneIsClampedTo32Bits)
     EXPECT_EQ(DeriveSamplesPerTone("2147483647", 96000), kMax);
 }
 
-TEST(Derivation, SliderPositionIsLogOfHalfTheFrequency)
-{
-    EXPECT_EQ(FreqSliderPosition("1000"), 2699);
-    EXPECT_EQ(FreqSliderPosition("2"), 0);
-    EXPECT_EQ(FreqSliderPosition("20000"), 4000);
-}
-
 struct SweepCase {
     const char* name;
     const char* fInit;
