@@ -33,7 +33,6 @@
 #include <QTabBar>
 #include <QTabWidget>
 
-
 namespace {
 
 const QColor kLedIdle(255, 0, 0);
