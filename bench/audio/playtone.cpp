@@ -1,12 +1,14 @@
 // Plays a looped tone from the generator's engine through TAudioOut and the real
 // PortAudio backend for a while, then reports the CPU time the whole process used
 // (engine, output, PortAudio and sound-server client threads together) and the part of
-// it spent in the engine's fills. Also lists the output devices PortAudio sees, and
+// it spent in the engine's fills, both from the start (opening the device included) and
+// in the steady state after a warm-up. Also lists the output devices PortAudio sees, and
 // shows what a start reports when it fails.
 //
 //   varnel_playtone [--seconds 30] [--bandwidth 48000] [--bits 16]
 //                   [--wave sine|square|triangle] [--frequency 1000]
 //                   [--buffers 4] [--buffer-size 8192] [--device -1] [--list]
+//                   [--warm-up 2]
 #include "engine.h"
 #include "parameters.h"
 #include "taudioout.h"
@@ -33,11 +35,13 @@ int main(int argc, char** argv)
     const QCommandLineOption buffers("buffers", "Number of buffers.", "n", "4");
     const QCommandLineOption bufferSize("buffer-size", "Bytes per buffer.", "bytes", "8192");
     const QCommandLineOption device("device", "Output device, -1 the default.", "k", "-1");
+    const QCommandLineOption warmUp(
+        "warm-up", "Seconds after the start left out of the steady-state figure.", "s", "2");
     const QCommandLineOption list("list", "List the output devices and play nothing.");
     const QCommandLineOption silence(
         "silence", "Fill with silence instead of the engine (output cost alone).");
-    parser.addOptions(
-        {seconds, bandwidth, bits, wave, frequency, buffers, bufferSize, device, list, silence});
+    parser.addOptions({seconds, bandwidth, bits, wave, frequency, buffers, bufferSize, device,
+                       warmUp, list, silence});
     parser.process(app);
 
     TAudioOut out(makePortAudioBackend());
@@ -97,20 +101,42 @@ int main(int argc, char** argv)
         std::printf("start failed: %s\n", qPrintable(out.ErrorMessage()));
         return 1;
     }
+    // The first moments carry one-off costs (the sound-server plugin is loaded and
+    // connects, its threads start); the steady figure is what playing goes on costing.
+    bool steadyStarted = false;
+    std::clock_t steadyCpuStart = 0;
+    std::chrono::steady_clock::time_point steadyWallStart;
+    std::chrono::steady_clock::duration steadyFillStart{};
+    QTimer::singleShot(static_cast<int>(parser.value(warmUp).toDouble() * 1000), Qt::PreciseTimer,
+                       &out, [&] {
+                           steadyStarted = true;
+                           steadyCpuStart = std::clock();
+                           steadyWallStart = std::chrono::steady_clock::now();
+                           steadyFillStart = fillTime;
+                       });
     QTimer::singleShot(static_cast<int>(parser.value(seconds).toDouble() * 1000), Qt::PreciseTimer,
                        &out, [&] { out.StopAtOnce(); });
     app.exec();
 
-    const double cpu = double(std::clock() - cpuStart) / CLOCKS_PER_SEC;
-    const double wall =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const std::clock_t cpuEnd = std::clock();
+    const auto wallEnd = std::chrono::steady_clock::now();
+    const double cpu = double(cpuEnd - cpuStart) / CLOCKS_PER_SEC;
+    const double wall = std::chrono::duration<double>(wallEnd - wallStart).count();
     const double fills = std::chrono::duration<double>(fillTime).count();
+    const double steadyCpu = double(cpuEnd - steadyCpuStart) / CLOCKS_PER_SEC;
+    const double steadyWall = std::chrono::duration<double>(wallEnd - steadyWallStart).count();
+    const double steadyFills = std::chrono::duration<double>(fillTime - steadyFillStart).count();
     std::printf("played %.1f s of a %d samples/s %d-bit %s, %d buffers of %d bytes\n", wall,
                 state.SampleRate, out.Quantization(),
                 engine ? qPrintable(parser.value(wave)) : "silence", out.NumBuffers(),
                 out.BufferSize());
     std::printf("process CPU %.3f s = %.2f %% of one core; engine fills %.3f s = %.2f %%\n", cpu,
                 100 * cpu / wall, fills, 100 * fills / wall);
+    if (steadyStarted && steadyWall > 0)
+        std::printf("steady state (last %.1f s): process CPU %.3f s = %.2f %% of one core; "
+                    "engine fills %.3f s = %.2f %%\n",
+                    steadyWall, steadyCpu, 100 * steadyCpu / steadyWall, steadyFills,
+                    100 * steadyFills / steadyWall);
     std::printf("underruns %d%s%s\n", out.Underruns(), out.ErrorMessage().isEmpty() ? "" : ", ",
                 qPrintable(out.ErrorMessage()));
     return out.ErrorMessage().isEmpty() ? 0 : 1;
