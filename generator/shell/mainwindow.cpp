@@ -398,9 +398,7 @@ void TfrmGenerator::createMenus()
 
 void TfrmGenerator::connectHandlers()
 {
-    const auto on = [this](void (TfrmGenerator::*handler)()) {
-        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
-    };
+    const auto on = [this](void (TfrmGenerator::*handler)()) { return guardedSlot(handler); };
 
     // Edits: a change runs on every text change, the program's writes included.
     connect(fEdit, &QLineEdit::textChanged, this, on(&TfrmGenerator::fEditChange));
@@ -463,6 +461,11 @@ void TfrmGenerator::guarded(const std::function<void()>& handler)
         // Conversion, format and file errors alike end the handler and are shown.
         m_messages->error(QString::fromStdString(error.what()));
     }
+}
+
+std::function<void()> TfrmGenerator::guardedSlot(void (TfrmGenerator::*handler)())
+{
+    return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
 }
 
 bool TfrmGenerator::event(QEvent* event)

@@ -277,6 +277,8 @@ private:
     // conversion, a tone settings file, the file system) is shown in the standard error
     // box and the program goes on.
     void guarded(const std::function<void()>& handler);
+    // A slot for a signal that runs `handler` guarded.
+    std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
     void setOutputSettingsEnabled(bool enabled);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;

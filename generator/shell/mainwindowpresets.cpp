@@ -59,9 +59,7 @@ void TfrmGenerator::loadToneSettingsParameter()
 
 void TfrmGenerator::connectPresetHandlers()
 {
-    const auto on = [this](void (TfrmGenerator::*handler)()) {
-        return [this, handler] { guarded([this, handler] { (this->*handler)(); }); };
-    };
+    const auto on = [this](void (TfrmGenerator::*handler)()) { return guardedSlot(handler); };
     connect(Mem1, &QPushButton::clicked, this, on(&TfrmGenerator::Mem1Click));
     connect(Mem2, &QPushButton::clicked, this, on(&TfrmGenerator::Mem2Click));
     connect(Memory3, &QPushButton::clicked, this, on(&TfrmGenerator::Memory3Click));
