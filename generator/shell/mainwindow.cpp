@@ -398,47 +398,46 @@ void TfrmGenerator::createMenus()
 
 void TfrmGenerator::connectHandlers()
 {
-    const auto on = [this](void (TfrmGenerator::*handler)()) { return guardedSlot(handler); };
 
     // Edits: a change runs on every text change, the program's writes included.
-    connect(fEdit, &QLineEdit::textChanged, this, on(&TfrmGenerator::fEditChange));
-    connect(fInit, &QLineEdit::textChanged, this, on(&TfrmGenerator::fInitChange));
-    connect(fFinal, &QLineEdit::textChanged, this, on(&TfrmGenerator::fFinalChange));
-    connect(Amplitude, &QLineEdit::textChanged, this, on(&TfrmGenerator::AmplitudeChange));
+    connect(fEdit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fEditChange));
+    connect(fInit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fInitChange));
+    connect(fFinal, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fFinalChange));
+    connect(Amplitude, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::AmplitudeChange));
     // Leaving a field is seen by the event filter; Return does not count as leaving.
     for (QLineEdit* field : {fEdit, fInit, fFinal, Pulses, DutyCycle, Duration, Amplitude})
         field->installEventFilter(this);
 
     // Check boxes: a click is any change of the check mark, by the user or the program.
-    connect(chkLoop, &QCheckBox::toggled, this, on(&TfrmGenerator::fEditExit));
-    connect(chkPositiveOffset, &QCheckBox::toggled, this, on(&TfrmGenerator::fEditExit));
-    connect(PulsedOn, &QCheckBox::toggled, this, on(&TfrmGenerator::PulsedOnClick));
+    connect(chkLoop, &QCheckBox::toggled, this, guardedSlot(&TfrmGenerator::fEditExit));
+    connect(chkPositiveOffset, &QCheckBox::toggled, this, guardedSlot(&TfrmGenerator::fEditExit));
+    connect(PulsedOn, &QCheckBox::toggled, this, guardedSlot(&TfrmGenerator::PulsedOnClick));
     GroupBox3->installEventFilter(this);
 
     // Lists: only the user's choice runs a handler; a selection in code runs nothing.
-    connect(WaveForm, &QComboBox::activated, this, on(&TfrmGenerator::fEditExit));
-    connect(WaveDevice, &QComboBox::activated, this, on(&TfrmGenerator::fEditExit));
-    connect(FSList, &QComboBox::activated, this, on(&TfrmGenerator::FSListChange));
+    connect(WaveForm, &QComboBox::activated, this, guardedSlot(&TfrmGenerator::fEditExit));
+    connect(WaveDevice, &QComboBox::activated, this, guardedSlot(&TfrmGenerator::fEditExit));
+    connect(FSList, &QComboBox::activated, this, guardedSlot(&TfrmGenerator::FSListChange));
     connect(cboSoundQuality, &QComboBox::activated, this,
-            on(&TfrmGenerator::cboSoundQualityChange));
+            guardedSlot(&TfrmGenerator::cboSoundQualityChange));
     for (QComboBox* list : {static_cast<QComboBox*>(WaveForm), WaveDevice, FSList, cboSoundQuality,
                             BufferSizeEdit, Buffers})
         list->installEventFilter(this);
 
     // The user's click on a tab, before the page changes.
     connect(SignalType->tabBar(), &QTabBar::tabBarClicked, this,
-            on(&TfrmGenerator::SignalTypeChanging));
+            guardedSlot(&TfrmGenerator::SignalTypeChanging));
 
-    connect(OnButton, &QPushButton::clicked, this, on(&TfrmGenerator::OnButtonClick));
+    connect(OnButton, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connectPresetHandlers();
-    connect(OnOff1, &QAction::triggered, this, on(&TfrmGenerator::OnButtonClick));
+    connect(OnOff1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
     // Checkable items flip their own mark before these run; "Flash screen when
     // finished" needs nothing more, its mark is read when a tone ends.
-    connect(FreqSlider1, &QAction::triggered, this, on(&TfrmGenerator::FreqSlider1Click));
+    connect(FreqSlider1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::FreqSlider1Click));
     connect(DisableScreensaver, &QAction::triggered, this,
-            on(&TfrmGenerator::DisableScreensaverClick));
+            guardedSlot(&TfrmGenerator::DisableScreensaverClick));
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);

@@ -59,23 +59,22 @@ void TfrmGenerator::loadToneSettingsParameter()
 
 void TfrmGenerator::connectPresetHandlers()
 {
-    const auto on = [this](void (TfrmGenerator::*handler)()) { return guardedSlot(handler); };
-    connect(Mem1, &QPushButton::clicked, this, on(&TfrmGenerator::Mem1Click));
-    connect(Mem2, &QPushButton::clicked, this, on(&TfrmGenerator::Mem2Click));
-    connect(Memory3, &QPushButton::clicked, this, on(&TfrmGenerator::Memory3Click));
-    connect(Memory4, &QPushButton::clicked, this, on(&TfrmGenerator::Memory4Click));
-    connect(Store, &QAction::triggered, this, on(&TfrmGenerator::StoreClick));
-    connect(Store2, &QAction::triggered, this, on(&TfrmGenerator::Store2Click));
-    connect(Store3, &QAction::triggered, this, on(&TfrmGenerator::Store3Click));
-    connect(Store4, &QAction::triggered, this, on(&TfrmGenerator::Store4Click));
-    connect(Rename, &QAction::triggered, this, on(&TfrmGenerator::RenameClick));
-    connect(Rename1, &QAction::triggered, this, on(&TfrmGenerator::Rename1Click));
-    connect(Rename2, &QAction::triggered, this, on(&TfrmGenerator::Rename2Click));
-    connect(Rename3, &QAction::triggered, this, on(&TfrmGenerator::Rename3Click));
+    connect(Mem1, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Mem1Click));
+    connect(Mem2, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Mem2Click));
+    connect(Memory3, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Memory3Click));
+    connect(Memory4, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Memory4Click));
+    connect(Store, &QAction::triggered, this, guardedSlot(&TfrmGenerator::StoreClick));
+    connect(Store2, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store2Click));
+    connect(Store3, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store3Click));
+    connect(Store4, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store4Click));
+    connect(Rename, &QAction::triggered, this, guardedSlot(&TfrmGenerator::RenameClick));
+    connect(Rename1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename1Click));
+    connect(Rename2, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename2Click));
+    connect(Rename3, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename3Click));
     connect(SaveSweepSettingsAs1, &QAction::triggered, this,
-            on(&TfrmGenerator::SaveSweepSettingsAs1Click));
+            guardedSlot(&TfrmGenerator::SaveSweepSettingsAs1Click));
     connect(LoadSweepSettings1, &QAction::triggered, this,
-            on(&TfrmGenerator::LoadSweepSettings1Click));
+            guardedSlot(&TfrmGenerator::LoadSweepSettings1Click));
     // Leaving a rename edit and Enter in it are seen by the event filter.
     for (QLineEdit* edit : {Mem1Edit, Mem2Edit, Mem3Edit, Mem4Edit})
         edit->installEventFilter(this);
