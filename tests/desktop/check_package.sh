@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package into a temporary folder and checks it: its control fields
 # (dependencies computed from the binaries, no maintainer scripts), its contents, and
-# lintian, which must report no error.
+# lintian, which must report no error and no warning beyond the accepted ones below.
 #
 # Usage: check_package.sh BUILD_DIR VERSION
 set -uo pipefail
