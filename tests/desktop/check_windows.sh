@@ -61,7 +61,7 @@ fail() {
 
 mkdir -p "$tmp/home" "$tmp/runtime"
 chmod 700 "$tmp/runtime"
-# program | menu entry | installed icon
+# program | its menu entry, which also names its installed icon
 for entry in "$generator|com.kellwick.VarnelGenerator" "$editor|com.kellwick.VarnelScriptEditor"; do
     IFS='|' read -r program id <<<"$entry"
     name=$(basename "$program")
