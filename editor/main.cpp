@@ -1,6 +1,8 @@
 // Varnel_Quillpad, the script editor: composes tone scripts one line per tab.
 
 #include "commandline.h"
+#include "editoricon.h"
+#include "informationoptions.h"
 #include "mainwindow.h"
 
 #include <QApplication>
@@ -8,8 +10,14 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = answerInformationOption(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Varnel Script Editor"));
+    QApplication::setWindowIcon(editorIcon());
+    // Lets a Wayland desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelScriptEditor"));
     // The window's pixel geometry is laid out for 8-point text.
     QFont font = QApplication::font();
     font.setPointSize(8);

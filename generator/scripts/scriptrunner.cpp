@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
+#include <QStandardPaths>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -89,7 +90,13 @@ QString ScriptRunner::scriptEditorPath()
 #else
     const QString program = QStringLiteral("Varnel_Quillpad");
 #endif
-    return QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    const QString beside = QDir(QCoreApplication::applicationDirPath()).filePath(program);
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+    // Installed in a folder of its own, or the generator started from a build tree
+    // while the editor is installed.
+    const QString onPath = QStandardPaths::findExecutable(program);
+    return onPath.isEmpty() ? beside : onPath;
 }
 
 void ScriptRunner::OpenQuillpad1Click()

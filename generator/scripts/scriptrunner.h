@@ -67,7 +67,8 @@ public:
     // A missing editor is not reported.
     void OpenQuillpad1Click();
 
-    // Where the editor is looked for: beside the generator's own executable.
+    // Where the editor is looked for: beside the generator's own executable, else on
+    // PATH; the path beside the generator when it is in neither place.
     static QString scriptEditorPath();
 
 private:

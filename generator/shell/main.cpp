@@ -6,6 +6,7 @@
 #include "companionwindows.h"
 #include "consolemessageboxes.h"
 #include "filedialogs.h"
+#include "informationoptions.h"
 #include "mainwindow.h"
 #include "pictures.h"
 #include "scriptdialog.h"
@@ -19,8 +20,13 @@
 
 int main(int argc, char* argv[])
 {
+    if (const std::optional<int> status = answerInformationOption(argc, argv))
+        return *status;
+
     QApplication app(argc, argv);
     app.setWindowIcon(programIcon());
+    // Lets a Wayland desktop match the window with its menu entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
 
     // Without a display the splash keeps its timing but is not shown: there is nothing
     // to fade, and the platform would complain at every step.

@@ -12,10 +12,14 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTabWidget>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -470,15 +474,53 @@ private slots:
         QVERIFY(f.window->isEnabled());
     }
 
+    void openScriptEditor_data()
+    {
+        QTest::addColumn<bool>("beside");
+        QTest::addColumn<bool>("onPath");
+        QTest::addColumn<QString>("expected");
+        QTest::addRow("beside the generator") << true << false << QStringLiteral("beside");
+        QTest::addRow("beside wins over PATH") << true << true << QStringLiteral("beside");
+        QTest::addRow("on PATH only") << false << true << QStringLiteral("path");
+        QTest::addRow("nowhere") << false << false << QStringLiteral("beside");
+    }
+
+    // The editor is started from the generator's own folder, else from PATH (installed
+    // apart, or a generator run from a build tree).
     void openScriptEditor()
     {
+        QFETCH(bool, beside);
+        QFETCH(bool, onPath);
+        QFETCH(QString, expected);
+        const QString besidePath = QDir(QCoreApplication::applicationDirPath())
+                                       .filePath(QStringLiteral("Varnel_Quillpad"));
+        QVERIFY(!QFileInfo::exists(besidePath));
+        const auto makeProgram = [](const QString& path) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("#!/bin/sh\n");
+            file.close();
+            QVERIFY(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        };
+        const auto removeBeside = qScopeGuard([&] { QFile::remove(besidePath); });
+        if (beside)
+            makeProgram(besidePath);
+        QTemporaryDir pathFolder;
+        QVERIFY(pathFolder.isValid());
+        const QString pathProgram = pathFolder.filePath(QStringLiteral("Varnel_Quillpad"));
+        if (onPath)
+            makeProgram(pathProgram);
+        const QByteArray keptPath = qgetenv("PATH");
+        const auto restorePath = qScopeGuard([&] { qputenv("PATH", keptPath); });
+        qputenv("PATH", QFile::encodeName(pathFolder.path()));
+
         RunnerFixture f;
         f.window->OpenQuillpad1->trigger();
-        const QString expected = QDir(QCoreApplication::applicationDirPath())
-                                     .filePath(QStringLiteral("Varnel_Quillpad"));
-        QCOMPARE(f.started, QStringList{expected});
+        QCOMPARE(f.started, QStringList{expected == u"beside" ? besidePath : pathProgram});
+        if (beside || onPath)
+            return;
 
-        // The real start, with no editor beside this program: nothing is reported.
+        // The real start, with no editor anywhere: nothing is reported.
         ScriptRunner real(*f.window, *f.frmScript, *f.messages);
         real.OpenQuillpad1Click();
         QCOMPARE(f.messages->errors, QStringList());

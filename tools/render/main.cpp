@@ -21,7 +21,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: Varnel_Render -o OUT.wav [options]
-       Varnel_Render -o OUT.wav [output options] SCRIPT.vns
+  or:  Varnel_Render -o OUT.wav [output options] SCRIPT.vns
 
 Renders one tone or sweep of the Varnel Generator's engine to a mono sound file:
 one start of the tone with Loop off, exactly duration x sample rate samples.
@@ -48,6 +48,7 @@ not a number becomes the field's default):
   --wave sine|square|triangular   wave form (default sine)
   --offset             shift the signal into the positive half of the range
   -h, --help           show this help
+  --version            show the version
 )";
 
 constexpr std::array<std::string_view, 5> kBandwidths = {"5512.5", "11025", "22050", "24000",
@@ -63,6 +64,7 @@ struct Options {
     std::string script;
     ToneTexts tone;
     bool help = false;
+    bool version = false;
 };
 
 // Checks that the samples written stay within what the file format can hold.
@@ -114,6 +116,8 @@ Options parseOptions(int argc, char** argv)
             toneOption = option;
         if (option == "-h" || option == "--help") {
             options.help = true;
+        } else if (option == "--version") {
+            options.version = true;
         } else if (!option.empty() && option.front() != '-') {
             if (!options.script.empty())
                 throw UsageError("more than one script given");
@@ -161,7 +165,7 @@ Options parseOptions(int argc, char** argv)
             throw UsageError("unknown option '" + std::string(option) + "' (see --help)");
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.output.empty())
         throw UsageError("no output file given (-o OUT.wav)");
@@ -229,6 +233,10 @@ int main(int argc, char** argv)
         Options options = parseOptions(argc, argv);
         if (options.help) {
             std::cout << kUsage;
+            return 0;
+        }
+        if (options.version) {
+            std::cout << "Varnel_Render (Varnel Generator) " << VARNEL_VERSION << '\n';
             return 0;
         }
         if (options.script.empty())

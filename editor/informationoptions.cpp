@@ -1,0 +1,40 @@
+#include "informationoptions.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage: Varnel_Quillpad [SCRIPT]
+  or:  Varnel_Quillpad --help | --version
+
+Varnel Script Editor: composes tone scripts (*.vns) for the Varnel Generator,
+one script line per tab, and saves them in the format that the generator plays.
+
+SCRIPT is a tone script (*.vns) to open at start. All parameters together are
+taken as one path, joined by single spaces, so a path with spaces needs no
+quotes.
+
+Options:
+  --help     show this help and exit
+  --version  show the version and exit
+)";
+
+} // namespace
+
+std::optional<int> answerInformationOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const std::string_view parameter = argv[1];
+    if (parameter == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (parameter == "--version") {
+        std::cout << "Varnel_Quillpad (Varnel Generator) " << VARNEL_VERSION << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,49 @@
+#include "informationoptions.h"
+
+#include "version.h"
+
+#include <iostream>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kUsage =
+    R"(Usage: Varnelsig [FILE]
+  or:  Varnelsig --help | --version
+
+Varnel Generator, a sound-card signal generator: plays constant tones and
+frequency sweeps (sine, square or triangle wave, pulsed or continuous) on an
+audio output device, with memory presets, tone settings files, tone scripts and
+a frequency slider.
+
+FILE is opened when it names an existing file whose name ends in exactly "vns"
+or "vnp", in lower case; any other parameter is ignored and the generator
+starts normally, and further parameters are never looked at.
+  *.vns      a tone script: it is played without showing the main window, and
+             the generator then ends (exit status 0 after its end line, 1 after
+             an invalid line or an error)
+  *.vnp      tone settings: its four memory presets are loaded at start
+
+Options:
+  --help     show this help and exit
+  --version  show the version and exit
+)";
+
+} // namespace
+
+std::optional<int> answerInformationOption(int argc, char** argv)
+{
+    if (argc < 2)
+        return std::nullopt;
+    const std::string_view parameter = argv[1];
+    if (parameter == "--help") {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (parameter == "--version") {
+        std::cout << "Varnelsig (" << kProductName.toStdString() << ") "
+                  << kVersionText.toStdString() << '\n';
+        return 0;
+    }
+    return std::nullopt;
+}

@@ -1,0 +1,11 @@
+#pragma once
+// --help and --version of the generator. They are answered before the QApplication
+// exists, so that they work in a terminal without a desktop (and for the manual page,
+// which is made from them at build time).
+
+#include <optional>
+
+// When the first parameter is exactly "--help" or "--version": prints the answer on
+// standard output and gives the exit status. Otherwise nothing: the parameter is the
+// file of the ordinary command line.
+std::optional<int> answerInformationOption(int argc, char** argv);
