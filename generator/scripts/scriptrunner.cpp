@@ -28,6 +28,7 @@
 namespace {
 
 constexpr int kDelayRoundMs = 100;
+constexpr int kIdlePassMs = 100;
 
 std::filesystem::path toPath(const QString& name)
 {
@@ -130,6 +131,9 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
                         .toStdString());
             }
         }();
+        // A pass through the script that neither sounded nor waited would otherwise
+        // repeat at once, forever, with a core busy.
+        bool idlePass = true;
         do {
             ScriptStep step;
             try {
@@ -146,6 +150,20 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
             if (stepEnd != ScriptRunEnd::Normal)
                 end = stepEnd;
             waitForStep();
+            switch (step.command) {
+            case ScriptCommand::Tone:
+            case ScriptCommand::Sweep:
+            case ScriptCommand::Delay:
+                idlePass = false;
+                break;
+            case ScriptCommand::Repeat:
+                if (idlePass)
+                    idleRound();
+                idlePass = true;
+                break;
+            default:
+                break;
+            }
         } while (m_frmScript.isVisible());
     }
 
@@ -225,6 +243,13 @@ void ScriptRunner::delay(const GeneratorFieldStore& fields)
             break;
     }
     m_frmGenerator.setScriptStepBusy(false);
+}
+
+void ScriptRunner::idleRound()
+{
+    QEventLoop round;
+    QTimer::singleShot(kIdlePassMs, Qt::PreciseTimer, &round, &QEventLoop::quit);
+    round.exec();
 }
 
 void ScriptRunner::waitForStep()
