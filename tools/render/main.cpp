@@ -87,14 +87,20 @@ extern "C" void noteSignal(int signal)
     g_signal = signal;
 }
 
-// The rendering stops at its next write after one of these signals.
+// The rendering stops at its next write after one of these signals. A signal that was
+// ignored when the program started stays ignored (a shell's background job, nohup).
+#ifdef SIGHUP
+constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr std::array kInterrupts = {SIGINT, SIGTERM};
+#endif
+
 void catchInterrupts()
 {
-    std::signal(SIGINT, noteSignal);
-    std::signal(SIGTERM, noteSignal);
-#ifdef SIGHUP
-    std::signal(SIGHUP, noteSignal);
-#endif
+    for (const int signal : kInterrupts) {
+        if (std::signal(signal, noteSignal) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
+    }
 }
 
 // Ends the program by the signal that interrupted it, so that the caller sees the
