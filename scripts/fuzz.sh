@@ -7,7 +7,8 @@
 #
 #   scripts/fuzz.sh [SECONDS]            explore
 #   scripts/fuzz.sh --merge [SECONDS]    explore, then minimise the kept corpus and the
-#                                        new inputs into tests/fuzz/corpus (-merge=1)
+#                                        new inputs into tests/fuzz/corpus (the
+#                                        smallest set that keeps the coverage)
 set -euo pipefail
 
 merge=0
@@ -60,7 +61,7 @@ for driver in "${drivers[@]}"; do
         minimal=$build/merged/$driver
         rm -rf "$minimal"
         mkdir -p "$minimal"
-        "$program" -merge=1 -max_len=4096 "$minimal" "$kept" "$found" >>"$log" 2>&1
+        "$program" -set_cover_merge=1 -max_len=4096 "$minimal" "$kept" "$found" >>"$log" 2>&1
         rm -f "$kept"/*
         cp "$minimal"/* "$kept"/
     fi
