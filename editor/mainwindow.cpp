@@ -511,8 +511,8 @@ void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
     std::optional<TextLineReader> reader;
     try {
         reader.emplace(TextLineReader::openFile(filePath(fileName)));
-    } catch (const std::exception& error) {
-        showError(QString::fromStdString(error.what()));
+    } catch (const FileError& error) {
+        showError(QString::fromStdString(fileErrorMessage(error)));
         return;
     }
     const ScriptLoadResult result =
@@ -552,6 +552,8 @@ void TMainForm::SaveScript1Click()
     }
     try {
         WriteScriptFile(filePath(fileName), scriptLinesFromRecords(LineRecords, lineCount()));
+    } catch (const FileError& error) {
+        showError(QString::fromStdString(fileErrorMessage(error)));
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
     }

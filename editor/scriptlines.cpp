@@ -127,9 +127,11 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
             if (endsReading(command, fields))
                 break;
         }
+    } catch (const FileError& error) {
+        result.error = fileErrorMessage(error);
     } catch (const std::runtime_error& error) {
-        // Conversion errors and read errors alike stop the reading; the lines read
-        // before stay.
+        // Conversion errors, read errors and over-long lines alike stop the reading;
+        // the lines read before stay.
         result.error = error.what();
     }
     if (notLoaded > 0)

@@ -24,14 +24,18 @@ std::error_code lastError()
     return {errno != 0 ? errno : EIO, std::generic_category()};
 }
 
-std::FILE* openCFile(const fs::path& path, bool write)
+enum class OpenMode { Read, CreateNew, Overwrite };
+
+std::FILE* openCFile(const fs::path& path, OpenMode mode)
 {
     errno = 0;
-#ifdef _WIN32
-    return _wfopen(path.c_str(), write ? L"wbx" : L"rb");
-#else
     // "x": fail rather than open a file that exists already.
-    return std::fopen(path.c_str(), write ? "wbx" : "rb");
+#ifdef _WIN32
+    static constexpr const wchar_t* kModes[] = {L"rb", L"wbx", L"wb"};
+    return _wfopen(path.c_str(), kModes[static_cast<int>(mode)]);
+#else
+    static constexpr const char* kModes[] = {"rb", "wbx", "wb"};
+    return std::fopen(path.c_str(), kModes[static_cast<int>(mode)]);
 #endif
 }
 
@@ -56,10 +60,53 @@ std::string temporarySuffix(std::mt19937& random)
     return suffix + ".tmp";
 }
 
+// Writes all of `bytes` to `file` and closes it, flushed to the disk; the first error.
+std::error_code writeAndClose(std::FILE* file, std::string_view bytes)
+{
+    errno = 0;
+    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    written = written && std::fflush(file) == 0 && syncToDisk(file);
+    std::error_code error = written ? std::error_code() : lastError();
+    errno = 0;
+    if (std::fclose(file) != 0 && !error)
+        error = lastError();
+    return error;
+}
+
+// The folder refuses new files to this user, though a file in it may still be theirs
+// to write.
+bool noRightToCreate(int error)
+{
+    return error == EACCES || error == EPERM;
+}
+
+// The fallback where no new file can be made beside the target: the target written
+// over, as it stands (links already followed).
+void writeInPlace(const fs::path& path, const fs::path& target, std::string_view bytes)
+{
+    std::FILE* file = openCFile(target, OpenMode::Overwrite);
+    const std::error_code error = file ? writeAndClose(file, bytes) : lastError();
+    if (error)
+        throw FileError(path, error, FileOperation::Write);
+}
+
 } // namespace
 
-FileError::FileError(const fs::path& path, std::error_code code)
-    : std::runtime_error(code.message()), m_path(path), m_code(code)
+FileError::FileError(const fs::path& path, std::error_code code, FileOperation operation)
+    : std::runtime_error(code.message()), m_path(path), m_code(code), m_operation(operation)
+{}
+
+std::string fileErrorMessage(const FileError& error)
+{
+    static constexpr const char* kVerbs[] = {"open", "read", "write"};
+    const std::u8string name = error.path().u8string();
+    return std::string("Cannot ") + kVerbs[static_cast<int>(error.operation())] + " file \"" +
+           std::string(name.begin(), name.end()) + "\". " + error.what();
+}
+
+LineTooLongError::LineTooLongError(int lineNumber)
+    : std::runtime_error("Line " + std::to_string(lineNumber) + " is too long."),
+      m_lineNumber(lineNumber)
 {}
 
 TextLineReader::TextLineReader(std::string bytes) : m_buffer(std::move(bytes)) {}
@@ -74,9 +121,9 @@ TextLineReader::~TextLineReader() = default;
 
 TextLineReader TextLineReader::openFile(const fs::path& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(openCFile(path, false));
+    std::unique_ptr<std::FILE, FileCloser> file(openCFile(path, OpenMode::Read));
     if (!file)
-        throw FileError(path, lastError());
+        throw FileError(path, lastError(), FileOperation::Open);
     TextLineReader reader(std::move(file), path);
     // Read the first bytes now, so that a path that opens but cannot be read (a folder)
     // fails here.
@@ -94,7 +141,7 @@ bool TextLineReader::fill()
     m_buffer.resize(count);
     m_position = 0;
     if (count == 0 && std::ferror(m_file.get()))
-        throw FileError(m_path, lastError());
+        throw FileError(m_path, lastError(), FileOperation::Read);
     return count > 0;
 }
 
@@ -119,15 +166,20 @@ std::string TextLineReader::readLine()
     std::string bytes;
     for (int byte = peekByte(); byte >= 0; byte = peekByte()) {
         skipByte();
-        if (byte == '\n')
+        if (byte == '\n') {
+            ++m_lineNumber;
             break;
+        }
         if (byte == '\r') {
             if (peekByte() == '\n') {
                 skipByte();
+                ++m_lineNumber;
                 break;
             }
             continue; // a CR on its own is dropped
         }
+        if (bytes.size() == kMaxLineBytes)
+            throw LineTooLongError(m_lineNumber);
         bytes += static_cast<char>(byte);
     }
     return windows1252ToUtf8(bytes);
@@ -136,8 +188,11 @@ std::string TextLineReader::readLine()
 std::string TextLineReader::readWord(std::size_t maxLength)
 {
     int byte = peekByte();
-    for (; byte >= 0 && byte <= ' '; byte = peekByte())
+    for (; byte >= 0 && byte <= ' '; byte = peekByte()) {
+        if (byte == '\n')
+            ++m_lineNumber;
         skipByte();
+    }
     std::string bytes;
     for (; byte > ' ' && bytes.size() < maxLength; byte = peekByte()) {
         bytes += static_cast<char>(byte);
@@ -155,11 +210,12 @@ void TextLineReader::rewind()
 {
     m_ended = false;
     m_position = 0;
+    m_lineNumber = 1;
     if (m_file) {
         m_buffer.clear();
         errno = 0;
         if (std::fseek(m_file.get(), 0, SEEK_SET) != 0)
-            throw FileError(m_path, lastError());
+            throw FileError(m_path, lastError(), FileOperation::Read);
         std::clearerr(m_file.get());
     }
 }
@@ -174,15 +230,21 @@ std::string encodeTextLines(const std::vector<std::string>& lines)
     return bytes;
 }
 
+fs::path saveTarget(const fs::path& path)
+{
+    std::error_code ignored;
+    if (fs::is_symlink(fs::symlink_status(path, ignored))) {
+        const fs::path resolved = fs::weakly_canonical(path, ignored);
+        if (!resolved.empty())
+            return resolved;
+    }
+    return path;
+}
+
 void writeFileReplacing(const fs::path& path, std::string_view bytes)
 {
     std::error_code ignored;
-    fs::path target = path;
-    if (fs::is_symlink(fs::symlink_status(target, ignored))) {
-        const fs::path resolved = fs::weakly_canonical(target, ignored);
-        if (!resolved.empty())
-            target = resolved;
-    }
+    const fs::path target = saveTarget(path);
 
     std::mt19937 random(std::random_device{}());
     fs::path temporary;
@@ -190,20 +252,20 @@ void writeFileReplacing(const fs::path& path, std::string_view bytes)
     for (int attempt = 0; attempt < 100 && !file; ++attempt) {
         temporary = target;
         temporary += temporarySuffix(random);
-        file = openCFile(temporary, true);
+        file = openCFile(temporary, OpenMode::CreateNew);
         if (!file && errno != EEXIST)
             break;
     }
-    if (!file)
-        throw FileError(path, lastError());
+    if (!file) {
+        const std::error_code error = lastError();
+        if (noRightToCreate(error.value()) && fs::is_regular_file(target, ignored)) {
+            writeInPlace(path, target, bytes);
+            return;
+        }
+        throw FileError(path, error, FileOperation::Write);
+    }
 
-    errno = 0;
-    bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    written = written && std::fflush(file) == 0 && syncToDisk(file);
-    std::error_code error = written ? std::error_code() : lastError();
-    errno = 0;
-    if (std::fclose(file) != 0 && !error)
-        error = lastError();
+    std::error_code error = writeAndClose(file, bytes);
     if (!error) {
         // The new file keeps the access rights of the one it replaces.
         const auto old = fs::status(target, ignored);
@@ -213,7 +275,7 @@ void writeFileReplacing(const fs::path& path, std::string_view bytes)
     }
     if (error) {
         fs::remove(temporary, ignored);
-        throw FileError(path, error);
+        throw FileError(path, error, FileOperation::Write);
     }
 }
 

@@ -1,6 +1,5 @@
 #include "commandline.h"
 
-#include "messageboxes.h"
 #include "scriptrunner.h"
 
 #include <QFileInfo>
@@ -14,10 +13,33 @@ bool isScriptParameter(const QString& parameter)
            QFileInfo(parameter).isFile();
 }
 
-int runScriptFromCommandLine(ScriptRunner& runner, MessageBoxes& messages, const QString& Filename)
+TallyingMessageBoxes::TallyingMessageBoxes(std::unique_ptr<MessageBoxes> boxes)
+    : m_boxes(std::move(boxes))
+{}
+
+void TallyingMessageBoxes::error(const QString& text)
+{
+    m_faultShown = true;
+    m_boxes->error(text);
+}
+
+void TallyingMessageBoxes::notice(const QString& text)
+{
+    m_faultShown = true;
+    m_boxes->notice(text);
+}
+
+void TallyingMessageBoxes::pause(const QString& text)
+{
+    m_boxes->pause(text);
+}
+
+int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& messages,
+                             const QString& Filename)
 {
     try {
-        return runner.Runscript(Filename) == ScriptRunEnd::Normal ? 0 : 1;
+        const ScriptRunEnd end = runner.Runscript(Filename);
+        return end == ScriptRunEnd::Normal && !messages.faultShown() ? 0 : 1;
     } catch (const std::exception& error) {
         // Nothing else is left to do: the error ends the program.
         messages.error(QString::fromUtf8(error.what()));

@@ -2,16 +2,39 @@
 // The generator's command-line script mode: a first parameter that names an existing
 // script is played, and the generator then ends without showing its main window.
 
+#include "messageboxes.h"
+
 #include <QString>
 
-class MessageBoxes;
+#include <memory>
+
 class ScriptRunner;
 
 // True when `parameter` names an existing file (links followed) whose name ends in
 // exactly "vns": case-sensitive, and the character before it is not looked at.
 bool isScriptParameter(const QString& parameter);
 
+// The message boxes of the program, passed on unchanged, noting whether any box told
+// of a fault (an error box or a notice; a script's pause is neither), so that a
+// command-line run that showed one can end with a failure status.
+class TallyingMessageBoxes : public MessageBoxes {
+public:
+    explicit TallyingMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
+
+    void error(const QString& text) override;
+    void notice(const QString& text) override;
+    void pause(const QString& text) override;
+
+    bool faultShown() const { return m_faultShown; }
+
+private:
+    std::unique_ptr<MessageBoxes> m_boxes;
+    bool m_faultShown = false;
+};
+
 // Plays the script `Filename` and returns the program's exit status: 0 when the run
-// ended with an end line or Cancel, 1 after an invalid command, a failed output start,
-// or an error that ended the run, which is reported through `messages` here.
-int runScriptFromCommandLine(ScriptRunner& runner, MessageBoxes& messages, const QString& Filename);
+// ended with an end line or Cancel and showed no error or notice, 1 otherwise (an
+// invalid command, a failed output start, an error the run went on from, or an error
+// that ended the run, which is reported through `messages` here).
+int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& messages,
+                             const QString& Filename);

@@ -29,6 +29,7 @@
 namespace {
 
 constexpr int kDelayRoundMs = 100;
+constexpr int kIdlePassMs = 100;
 
 std::filesystem::path toPath(const QString& name)
 {
@@ -137,6 +138,9 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
                         .toStdString());
             }
         }();
+        // A pass through the script that neither sounded nor waited would otherwise
+        // repeat at once, forever, with a core busy.
+        bool idlePass = true;
         do {
             ScriptStep step;
             try {
@@ -153,6 +157,20 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
             if (stepEnd != ScriptRunEnd::Normal)
                 end = stepEnd;
             waitForStep();
+            switch (step.command) {
+            case ScriptCommand::Tone:
+            case ScriptCommand::Sweep:
+            case ScriptCommand::Delay:
+                idlePass = false;
+                break;
+            case ScriptCommand::Repeat:
+                if (idlePass)
+                    idleRound();
+                idlePass = true;
+                break;
+            default:
+                break;
+            }
         } while (m_frmScript.isVisible());
     }
 
@@ -232,6 +250,13 @@ void ScriptRunner::delay(const GeneratorFieldStore& fields)
             break;
     }
     m_frmGenerator.setScriptStepBusy(false);
+}
+
+void ScriptRunner::idleRound()
+{
+    QEventLoop round;
+    QTimer::singleShot(kIdlePassMs, Qt::PreciseTimer, &round, &QEventLoop::quit);
+    round.exec();
 }
 
 void ScriptRunner::waitForStep()

@@ -3,7 +3,9 @@
 // main window's controls exactly as a user would type it (so the controls' change and
 // click handlers run), started with the window's On/Off operation, and waited for until
 // the output's stop notification, Next or Cancel has ended it. A delay sets the
-// window's ScriptStepBusy itself and waits in rounds of 100 ms.
+// window's ScriptStepBusy itself and waits in rounds of 100 ms. A pass through a
+// repeating script that neither sounded nor waited (rem lines and repeat) is followed
+// by a wait of 100 ms, so that such a script idles instead of spinning.
 //
 // Everything runs on the UI thread. The run never returns to the caller's event loop:
 // it waits in nested event loops, which deliver the output's notifications and the
@@ -75,6 +77,8 @@ private:
     ScriptRunEnd act(const ScriptStep& step);
     void delay(const GeneratorFieldStore& fields);
     void waitForStep();
+    // Waits 100 ms in the event loop after a pass that neither sounded nor waited.
+    void idleRound();
 
     TfrmGenerator& m_frmGenerator;
     TfrmScript& m_frmScript;

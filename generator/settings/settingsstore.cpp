@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include <QFile>
 #include <QVariant>
 
 #include <limits>
@@ -70,10 +71,35 @@ std::optional<std::int32_t> QSettingsStore::readInteger(const QString& name) con
 void QSettingsStore::writeInteger(const QString& name, std::int32_t value)
 {
     m_settings->setValue(name, value);
+    m_written.insert(name, value);
 }
 
 bool QSettingsStore::flush()
 {
+    // Qt reports a file it could not parse when it reads it, and a save would merge the
+    // values into what it made of it; the unreadable file is kept for a look instead.
+    if (m_settings->status() == QSettings::FormatError &&
+        m_settings->format() == QSettings::IniFormat)
+        setAsideAndStartAfresh();
     m_settings->sync();
     return m_settings->status() == QSettings::NoError;
+}
+
+void QSettingsStore::setAsideAndStartAfresh()
+{
+    const QString path = m_settings->fileName();
+    const QString aside = path + QStringLiteral(".bad");
+    QFile::remove(aside);
+    QFile::rename(path, aside);
+    // The old object writes what it holds as it goes; the fresh file starts from nothing.
+    m_settings.reset();
+    QFile::remove(path);
+    m_settings = std::make_unique<QSettings>(path, QSettings::IniFormat);
+    for (auto value = m_written.cbegin(); value != m_written.cend(); ++value)
+        m_settings->setValue(value.key(), value.value());
+}
+
+QString QSettingsStore::location() const
+{
+    return m_settings->fileName();
 }

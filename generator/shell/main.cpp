@@ -40,8 +40,9 @@ int main(int argc, char* argv[])
 
     // Created hidden while the splash stays on screen; message boxes raised meanwhile
     // appear over it. Without a display they print on stderr.
-    std::unique_ptr<MessageBoxes> messagesOwner = makeMessageBoxes();
-    MessageBoxes& messages = *messagesOwner;
+    // The boxes are tallied for the exit status of a command-line run.
+    auto messagesOwner = std::make_unique<TallyingMessageBoxes>(makeMessageBoxes());
+    TallyingMessageBoxes& messages = *messagesOwner;
     const QString firstParameter = app.arguments().value(1);
     TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
                                 std::move(messagesOwner), std::make_unique<QtFileDialogs>(),

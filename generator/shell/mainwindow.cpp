@@ -20,6 +20,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -643,8 +644,12 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
     // The window closes whether or not the settings could be kept.
-    if (!writePersistentSettings(*m_settings, settings))
-        m_messages->notice(tr("The output settings could not be saved."));
+    if (writePersistentSettings(*m_settings, settings))
+        return;
+    const QString location = m_settings->location();
+    m_messages->notice(location.isEmpty() ? tr("The output settings could not be saved.")
+                                          : tr("The output settings could not be saved in \"%1\".")
+                                                .arg(QDir::toNativeSeparators(location)));
 }
 
 void TfrmGenerator::Exit1Click()

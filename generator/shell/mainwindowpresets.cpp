@@ -10,6 +10,7 @@
 
 #include "filedialogs.h"
 #include "messageboxes.h"
+#include "textfile.h"
 #include "tonesettingsfile.h"
 #include "waveformlist.h"
 
@@ -23,6 +24,7 @@
 
 #include <array>
 #include <filesystem>
+#include <stdexcept>
 
 namespace {
 
@@ -315,8 +317,13 @@ void TfrmGenerator::SaveSweepSettingsAs1Click()
 {
     stopsignal();
     const QString path = m_dialogs->SaveDialog2(this);
-    if (!path.isEmpty())
+    if (path.isEmpty())
+        return;
+    try {
         writeToneSettingsFile(toPath(path), m_memoryPresets);
+    } catch (const FileError& error) {
+        throw std::runtime_error(fileErrorMessage(error));
+    }
 }
 
 void TfrmGenerator::LoadSweepSettings1Click()
@@ -331,7 +338,12 @@ void TfrmGenerator::LoadSettings(const QString& Filename)
 {
     // A failure part-way leaves the slots read so far loaded, but the captions as they
     // were: they follow the names only after a complete load.
-    readToneSettingsFile(toPath(Filename), m_memoryPresets);
+    try {
+        readToneSettingsFile(toPath(Filename), m_memoryPresets);
+    } catch (const FileError& error) {
+        // The message names the file, as the script runner's do.
+        throw std::runtime_error(fileErrorMessage(error));
+    }
     for (int slot = 0; slot < 4; ++slot)
         memoryButton(slot)->setText(qText(m_memoryPresets[static_cast<std::size_t>(slot)].Name));
 }

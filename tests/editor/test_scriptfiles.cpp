@@ -249,8 +249,9 @@ private slots:
         enterScript(form(), {{kCommandTone, "440", "1000", "5", "100", false, false, "0", "50"},
                              {kCommandDelay, "440", "1000", "5", "100", false, false, "0", "50"}});
         open(pathOf("missing.vns"));
-        QCOMPARE(m_messages->errors.size(), 1);
-        QVERIFY(m_messages->errors.first().endsWith(u'.'));
+        QCOMPARE(m_messages->errors,
+                 QStringList{QStringLiteral("Cannot open file \"%1\". No such file or directory.")
+                                 .arg(pathOf("missing.vns"))});
         QCOMPARE(commands(), (QList<int>{kCommandTone, kCommandDelay}));
         QCOMPARE(tabCaptions(form()), numberedCaptions(2));
     }
@@ -259,9 +260,20 @@ private slots:
     {
         m_dialogs->savePaths.enqueue(pathOf("no such folder/script.vns"));
         form().SaveScript1->trigger();
-        QCOMPARE(m_messages->errors.size(), 1);
-        QVERIFY(m_messages->errors.first().endsWith(u'.'));
+        QCOMPARE(m_messages->errors,
+                 QStringList{QStringLiteral("Cannot write file \"%1\". No such file or directory.")
+                                 .arg(pathOf("no such folder/script.vns"))});
         QCOMPARE(form().lineCount(), 1);
+    }
+
+    // A line past the reader's limit stops the load with its number; the lines before
+    // it stay.
+    void anOverlongLineStopsTheLoad()
+    {
+        open(writeScript("long.vns",
+                         "delay 2\r\nrem\r\n" + QByteArray(1024 * 1024 + 1, 'x') + "\r\nend\r\n"));
+        QCOMPARE(m_messages->errors, QStringList{"Line 3 is too long."});
+        QCOMPARE(commands(), QList<int>{kCommandDelay});
     }
 
     void linesBeyondTheHundredthAreReported()

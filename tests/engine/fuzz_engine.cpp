@@ -8,6 +8,7 @@
 #include "parameters.h"
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -51,6 +52,15 @@ void checkTexts(std::string_view text)
     }
 }
 
+// Bit for bit, except that a NaN equals any NaN: the two paths may carry different
+// payloads through their arithmetic, and no text can give a phase that is not a number.
+bool samePhase(double a, double b)
+{
+    if (std::isnan(a) || std::isnan(b))
+        return std::isnan(a) && std::isnan(b);
+    return std::memcmp(&a, &b, sizeof(double)) == 0;
+}
+
 // A short fill of the fast engine and of the extended-precision reference from the
 // same state: the bytes, the result and the whole state must agree bit for bit.
 void fillSome(EngineState& state, bool loop, std::int32_t waveForm, bool sweep, bool eightBit)
@@ -64,8 +74,8 @@ void fillSome(EngineState& state, bool loop, std::int32_t waveForm, bool sweep, 
     const bool referenceMore =
         FillBufferReference(referenceState, reference.data(), size, settings);
     if (fastMore != referenceMore || fast != reference ||
-        std::memcmp(&state.Phase, &referenceState.Phase, sizeof(double)) != 0 ||
-        std::memcmp(&state.PhaseIncrement, &referenceState.PhaseIncrement, sizeof(double)) != 0 ||
+        !samePhase(state.Phase, referenceState.Phase) ||
+        !samePhase(state.PhaseIncrement, referenceState.PhaseIncrement) ||
         state.SampleCounter != referenceState.SampleCounter ||
         state.CurrentSample != referenceState.CurrentSample)
         __builtin_trap();

@@ -9,6 +9,8 @@
 #ifndef _WIN32
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #endif
 
 namespace fs = std::filesystem;
@@ -214,4 +216,92 @@ TEST_F(TextFileTest, FailedWriteLeavesOldFileIntact)
     EXPECT_EQ(readBytes(path), old);
     EXPECT_EQ(std::distance(fs::directory_iterator(m_folder.path()), fs::directory_iterator()), 1);
 }
+
+// A folder that refuses this user new files still lets them change a file of theirs:
+// the file is written in place. A file that is not theirs to write fails as before.
+// Root may write anywhere, so as root the save runs in a child that has become nobody.
+TEST_F(TextFileTest, WritesInPlaceWhereNoNewFileMayBeMade)
+{
+    const fs::path folder = m_folder / "locked";
+    fs::create_directory(folder);
+    const fs::path own = folder / "own.vns";
+    const fs::path other = folder / "other.vns";
+    writeBytes(own, "old, longer than the new text\r\n");
+    writeBytes(other, "kept");
+    fs::permissions(m_folder.path(), fs::perms::others_exec, fs::perm_options::add);
+    fs::permissions(other, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    const bool root = ::geteuid() == 0;
+    constexpr uid_t kNobody = 65534;
+    if (root)
+        ASSERT_EQ(::chown(own.c_str(), kNobody, kNobody), 0);
+    else
+        fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec);
+
+    const auto saveAsUser = [&](const fs::path& path) {
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (root && (::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+                ::_exit(3);
+            try {
+                writeFileReplacing(path, "new");
+                ::_exit(0);
+            } catch (const FileError& error) {
+                ::_exit(error.code() == std::errc::permission_denied &&
+                                error.operation() == FileOperation::Write
+                            ? 1
+                            : 2);
+            }
+        }
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    EXPECT_EQ(saveAsUser(own), 0);
+    EXPECT_EQ(saveAsUser(other), 1);
+    fs::permissions(folder, fs::perms::owner_all);
+    EXPECT_EQ(readBytes(own), "new");
+    EXPECT_EQ(readBytes(other), "kept");
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
 #endif
+
+// Lines up to the limit read as they are; a longer one is an error naming its physical
+// line, after no more than the limit has been taken in.
+TEST(LineLimit, LongerLineIsAnError)
+{
+    const std::string full(kMaxLineBytes, 'x');
+    TextLineReader fits("a\r\n" + full + "\r\n" + full + "\n");
+    EXPECT_EQ(fits.readLine(), "a");
+    EXPECT_EQ(fits.readLine(), full);
+    EXPECT_EQ(fits.readLine(), full);
+    EXPECT_TRUE(fits.atEnd());
+
+    // The word reader crosses line ends too, and a rewind counts from 1 again.
+    TextLineReader tooLong("a\r\n\n 7\r\n" + full + "y\r\nend\r\n");
+    EXPECT_EQ(tooLong.readLine(), "a");
+    EXPECT_EQ(tooLong.readWord(32), "7");
+    EXPECT_EQ(tooLong.readLine(), "");
+    for (int pass = 0; pass < 2; ++pass) {
+        try {
+            tooLong.readLine();
+            ADD_FAILURE() << "read a line longer than the limit";
+        } catch (const LineTooLongError& error) {
+            EXPECT_EQ(error.lineNumber(), pass == 0 ? 4 : 1);
+            EXPECT_STREQ(error.what(), pass == 0 ? "Line 4 is too long." : "Line 1 is too long.");
+        }
+        tooLong = TextLineReader(full + "z");
+    }
+}
+
+// Every file error names its file and what was being done.
+TEST(FileErrorMessage, NamesTheFileAndTheOperation)
+{
+    const std::error_code denied = std::make_error_code(std::errc::permission_denied);
+    const std::string text = denied.message();
+    EXPECT_EQ(fileErrorMessage(FileError("/a/b.vns", denied, FileOperation::Open)),
+              "Cannot open file \"/a/b.vns\". " + text);
+    EXPECT_EQ(fileErrorMessage(FileError("b.vnp", denied, FileOperation::Read)),
+              "Cannot read file \"b.vnp\". " + text);
+    EXPECT_EQ(fileErrorMessage(FileError("x y/\xc3\xa4.vns", denied, FileOperation::Write)),
+              "Cannot write file \"x y/\xc3\xa4.vns\". " + text);
+}

@@ -1,9 +1,10 @@
 #pragma once
 // The real main window, progress dialog and runner, with the outside world replaced:
 // a virtual audio device whose clock runs on the event loop, a settings file in a
-// temporary folder, message boxes recorded instead of shown, and script files written
-// into the same folder.
+// temporary folder, message boxes recorded instead of shown (and tallied as in a
+// command-line run), and script files written into the same folder.
 
+#include "commandline.h"
 #include "filedialogs.h"
 #include "mainwindow.h"
 #include "messageboxes.h"
@@ -59,8 +60,10 @@ public:
 
         auto deviceOwner = std::make_unique<VirtualAudioDevice>();
         device = deviceOwner.get();
-        auto messagesOwner = std::make_unique<RecordingMessages>();
-        messages = messagesOwner.get();
+        auto recording = std::make_unique<RecordingMessages>();
+        messages = recording.get();
+        auto messagesOwner = std::make_unique<TallyingMessageBoxes>(std::move(recording));
+        tallied = messagesOwner.get();
         window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
             std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
             std::move(messagesOwner), nullptr, QString()});
@@ -69,7 +72,7 @@ public:
         companions.hideScriptDialog = [this] { frmScript->hide(); };
         window->setCompanions(companions);
         runner = std::make_unique<ScriptRunner>(
-            *window, *frmScript, *messages,
+            *window, *frmScript, *tallied,
             ScriptRunner::Dependencies{[this](QWidget*) {
                                            chooserSawActiveOutput = window->AudioOut1().Active();
                                            return chosenFile;
@@ -113,6 +116,7 @@ public:
     QTemporaryDir dir;
     VirtualAudioDevice* device = nullptr;
     RecordingMessages* messages = nullptr;
+    TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
     std::unique_ptr<TfrmGenerator> window;
     std::unique_ptr<TfrmScript> frmScript;
     std::unique_ptr<ScriptRunner> runner;

@@ -426,6 +426,55 @@ private slots:
                  QStringLiteral("Line 1: ") + QString(script).section(' ', 0, 0));
     }
 
+    // A pass that neither sounds nor waits (a pause that returns at once included) is
+    // followed by 100 ms in the event loop, instead of the next pass at once.
+    void idlePassWaits()
+    {
+        RunnerFixture f;
+        QElapsedTimer clock;
+        QList<qint64> pauses;
+        f.messages->onPause = [&] {
+            pauses << clock.elapsed();
+            if (pauses.size() == 4)
+                QTimer::singleShot(0, f.frmScript->Cancel, &QPushButton::click);
+        };
+        clock.start();
+        QCOMPARE(f.runner->Runscript(f.script("rem\npause \nrepeat\n")), ScriptRunEnd::Normal);
+        QCOMPARE(pauses.size(), 4);
+        for (qsizetype pass = 1; pass < pauses.size(); ++pass)
+            QVERIFY2(pauses[pass] - pauses[pass - 1] >= 90,
+                     qPrintable(QStringLiteral("pass %1 after %2 ms")
+                                    .arg(pass)
+                                    .arg(pauses[pass] - pauses[pass - 1])));
+        QVERIFY(f.window->isEnabled());
+    }
+
+    // The command-line mode fails when the run showed an error or a notice, also one
+    // it played on from; a pause is no fault.
+    void commandLineStatus_data()
+    {
+        QTest::addColumn<QByteArray>("script");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<int>("starts");
+        QTest::newRow("clean") << QByteArray("tone 440 1 0 50 100\npause \nend\n") << 0 << 1;
+        QTest::newRow("level not whole")
+            << QByteArray("tone 440 1 0 50 50.5\ntone 440 1 0 50 100\nend\n") << 1 << 2;
+        QTest::newRow("invalid command") << QByteArray("tone 440 1 0 50 100\nbeep\n") << 1 << 1;
+        QTest::newRow("line too long")
+            << (QByteArray("rem\n") + QByteArray(1024 * 1024 + 1, 'x') + "\nend\n") << 1 << 0;
+    }
+
+    void commandLineStatus()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, status);
+        QFETCH(int, starts);
+        RunnerFixture f;
+        QCOMPARE(runScriptFromCommandLine(*f.runner, *f.tallied, f.script(script)), status);
+        QCOMPARE(f.starts, starts);
+        QCOMPARE(f.tallied->faultShown(), status != 0);
+    }
+
     void pauseWaitsForTheBox()
     {
         RunnerFixture f;

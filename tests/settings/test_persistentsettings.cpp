@@ -176,6 +176,35 @@ private slots:
         blocker.close();
         QSettingsStore blocked(dir.filePath(QStringLiteral("blocker/settings.ini")));
         QVERIFY(!writePersistentSettings(blocked, settings));
+        QCOMPARE(blocked.location(), dir.filePath(QStringLiteral("blocker/settings.ini")));
+    }
+
+    // A stored file that does not read as settings is kept beside as ".bad" (replacing
+    // an older one) and a fresh file takes its place, at every such save.
+    void unreadableFileIsSetAsideAndRewritten()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        const QString aside = path + QStringLiteral(".bad");
+        PersistentSettings settings;
+        settings.Fs = 4;
+        settings.FreqSlider1 = true;
+        for (const QByteArray& garbage :
+             {QByteArray("junk\n[unterminated\n\x00\x9c", 21), QByteArray("[[[\xff")}) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(garbage);
+            file.close();
+            {
+                QSettingsStore store(path);
+                QCOMPARE(readPersistentSettings(store), PersistentSettings{});
+                QVERIFY(writePersistentSettings(store, settings));
+            }
+            QVERIFY(readPersistentSettings(QSettingsStore(path)) == settings);
+            QFile bad(aside);
+            QVERIFY(bad.open(QIODevice::ReadOnly));
+            QCOMPARE(bad.readAll(), garbage);
+        }
     }
 };
 

@@ -15,6 +15,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -229,7 +230,10 @@ private slots:
         w.show();
         QVERIFY(w.close());
         QVERIFY(!w.isVisible());
-        QCOMPARE(recorded->notices.size(), 1);
+        QCOMPARE(recorded->notices,
+                 QStringList{QStringLiteral("The output settings could not be saved in \"%1\".")
+                                 .arg(QDir::toNativeSeparators(
+                                     f.dir.filePath(QStringLiteral("blocked/settings.ini"))))});
     }
 
     void activationSetsTitleAndPulseFields()

@@ -359,6 +359,19 @@ private slots:
         QVERIFY(f.messages->errors.isEmpty());
     }
 
+    // A failed save names the file.
+    void failedSaveNamesTheFile()
+    {
+        TempFolder folder;
+        const fs::path path = folder / "missing" / "presets.vnp";
+        WindowFixture f;
+        f.dialogs->saveChoice = qPath(path);
+        f.window->SaveSweepSettingsAs1->trigger();
+        QCOMPARE(f.messages->errors,
+                 QStringList{QStringLiteral("Cannot write file \"%1\". No such file or directory")
+                                 .arg(qPath(path))});
+    }
+
     void savedFileLoadsBack()
     {
         TempFolder folder;
@@ -405,7 +418,8 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<QString>("error");
         QTest::addRow("missing") << QStringLiteral("absent.vnp") << QByteArray()
-                                 << QStringLiteral("No such file or directory");
+                                 << QStringLiteral(
+                                        "Cannot open file \"<path>\". No such file or directory");
         QTest::addRow("not a boolean")
             << QStringLiteral("bad.vnp")
             << QByteArray("A\r\n1\r\n2\r\n3\r\nsweep\r\n4\r\n5\r\n0\r\nyes\r\n")
@@ -423,6 +437,7 @@ private slots:
         QFETCH(QString, error);
         TempFolder folder;
         const fs::path path = folder / name.toStdString();
+        error.replace(QStringLiteral("<path>"), qPath(path));
         if (!content.isEmpty())
             writeBytes(path, content.toStdString());
         WindowFixture f;

@@ -1,11 +1,18 @@
 #include "render.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -105,7 +112,19 @@ protected:
 
     static bool haveSoxi() { return std::system("command -v soxi >/dev/null 2>&1") == 0; }
 
-private:
+    // Waits up to 10 s for the renderer's hidden temporary file to appear.
+    bool temporaryFileAppears() const
+    {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (std::chrono::steady_clock::now() < end) {
+            for (const std::string& name : files())
+                if (name.find(".part-") != std::string::npos)
+                    return true;
+            ::usleep(10000);
+        }
+        return false;
+    }
+
     fs::path m_dir;
 };
 
@@ -355,4 +374,112 @@ TEST_F(RenderProgram, UnwritableOutputFailsWithoutLeftovers)
     const RunResult missing = run({"--duration", "1"});
     EXPECT_NE(missing.exitCode, 0);
     EXPECT_EQ(missing.err, "Varnel_Render: no output file given (-o OUT.wav)\n");
+}
+
+// A link is followed and its target replaced; the replaced file keeps its access rights.
+TEST_F(RenderProgram, ReplacesTheFileBehindALinkWithItsAccessRights)
+{
+    const fs::path target = file("target.wav");
+    const fs::path link = file("link.wav");
+    std::ofstream(target) << "old content";
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink(target, link);
+    const RunResult result = run({"-o", link.string(), "--duration", "1"});
+    ASSERT_EQ(result.exitCode, 0) << result.err;
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(link)));
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(target.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_close(sound);
+    EXPECT_EQ(info.frames, 44100);
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+    EXPECT_EQ(files().size(), 2u);
+}
+
+// A device, a pipe or a folder at the output path stays what it is.
+TEST_F(RenderProgram, RefusesAPathThatIsNoRegularFile)
+{
+    const fs::path device = file("null");
+    const fs::path fifo = file("fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory(file("folder"));
+    std::vector<fs::path> targets = {fifo, file("folder")};
+    // A device node needs the right to make one (root, as in CI).
+    if (::mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)) == 0)
+        targets.push_back(device);
+    for (const fs::path& target : targets) {
+        const auto type = fs::symlink_status(target).type();
+        const RunResult result = run({"-o", target.string(), "--duration", "1"});
+        SCOPED_TRACE(target.string());
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.err,
+                  "Varnel_Render: cannot write '" + target.string() + "': not a regular file\n");
+        EXPECT_EQ(fs::symlink_status(target).type(), type);
+    }
+    EXPECT_EQ(files().size(), targets.size());
+}
+
+// An interrupted rendering removes its unfinished file and ends by the signal, silently.
+class RenderInterrupt : public RenderProgram, public testing::WithParamInterface<int> {};
+
+TEST_P(RenderInterrupt, RemovesTheUnfinishedFile)
+{
+    const int signal = GetParam();
+    const fs::path err = m_dir / "err";
+    const std::string target = file("long.flac").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int fd = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, STDERR_FILENO);
+        ::execl(VARNEL_RENDER, VARNEL_RENDER, "-o", target.c_str(), "--duration", "100000",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    const bool started = temporaryFileAppears();
+    ::kill(child, signal);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "exit status " << WEXITSTATUS(status);
+    EXPECT_EQ(WTERMSIG(status), signal);
+    EXPECT_EQ(readText(err), "");
+    EXPECT_TRUE(files().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, RenderInterrupt, testing::Values(SIGINT, SIGTERM, SIGHUP),
+                         [](const auto& test) { return std::string(sigabbrev_np(test.param)); });
+
+// On a terminal a long rendering shows how far it is; Ctrl+C still leaves nothing.
+TEST_F(RenderProgram, ShowsProgressOnATerminal)
+{
+    const std::string target = file("long.flac").string();
+    int terminal = -1;
+    const pid_t child = ::forkpty(&terminal, nullptr, nullptr, nullptr);
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::execl(VARNEL_RENDER, VARNEL_RENDER, "-o", target.c_str(), "--duration", "100000",
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    std::string shown;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (shown.find("left") == std::string::npos && std::chrono::steady_clock::now() < end) {
+        pollfd ready{terminal, POLLIN, 0};
+        if (::poll(&ready, 1, 100) <= 0)
+            continue;
+        char buffer[256];
+        const ssize_t count = ::read(terminal, buffer, sizeof buffer);
+        if (count <= 0)
+            break;
+        shown.append(buffer, static_cast<std::size_t>(count));
+    }
+    ::kill(child, SIGINT);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::close(terminal);
+    EXPECT_NE(shown.find("Varnel_Render: 0% written, "), std::string::npos) << shown;
+    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
+    EXPECT_TRUE(files().empty());
 }

@@ -1,5 +1,6 @@
 #include "conversion.h"
 #include "scriptrender.h"
+#include "textfile.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -27,12 +28,21 @@ public:
     std::vector<std::uint8_t> data;
 };
 
+// The errors a rendering went on from, as "line: message".
+using Reports = std::vector<std::string>;
+
 std::vector<std::uint8_t> renderScriptText(const std::string& script,
-                                           const ScriptOutput& output = {})
+                                           const ScriptOutput& output = {},
+                                           Reports* reports = nullptr)
 {
     GeneratorScriptCursor cursor{TextLineReader(script)};
     MemorySink sink;
-    renderScript(cursor, output, sink);
+    renderScript(cursor, output, sink, [reports](int line, const std::string& message) {
+        if (reports == nullptr)
+            ADD_FAILURE() << "line " << line << ": " << message;
+        else
+            reports->push_back(std::to_string(line) + ": " + message);
+    });
     return sink.data;
 }
 
@@ -191,10 +201,54 @@ INSTANTIATE_TEST_SUITE_P(
                     "An invalid script command was found in line 3"},
         FailureCase{"EmptyScript", "", "An invalid script command was found in line 1"},
         FailureCase{"BadDelay", "delay abc\r\nend\r\n", "'abc' is not a valid integer value"},
-        FailureCase{"EmptyDelay", "delay\r\nend\r\n", "'' is not a valid integer value"},
-        FailureCase{"LevelNotWhole", "tone 440 1 0 50 50.5\r\nend\r\n",
-                    "'50.5' is not a valid integer value"}),
+        FailureCase{"EmptyDelay", "delay\r\nend\r\n", "'' is not a valid integer value"}),
     [](const auto& test) { return std::string(test.param.name); });
+
+// A level the field refuses is shown, and the line plays on with the level before it,
+// as the generator's error box lets the run go on.
+TEST(ScriptRender, LevelNotWholeIsReportedAndKeepsTheLevel)
+{
+    Reports reports;
+    const auto played =
+        renderScriptText("tone 440 1 0 50 80 \r\ntone 440 1 0 50 50.5 \r\nend\r\n", {}, &reports);
+    EXPECT_EQ(reports, Reports{"2: '50.5' is not a valid integer value"});
+    EXPECT_EQ(played, renderScriptText("tone 440 1 0 50 80 \r\ntone 440 1 0 50 80 \r\nend\r\n"));
+}
+
+// A tone without samples cannot start the output; what came before it stays written.
+TEST(ScriptRender, LineTheOutputRefusesEndsTheRendering)
+{
+    GeneratorScriptCursor cursor{TextLineReader(
+        std::string("delay 1\r\nrem\r\ntone 440 0 0 50 100 \r\ntone 440 1 0 50 100 \r\nend\r\n"))};
+    MemorySink sink;
+    try {
+        renderScript(cursor, {}, sink, [](int, const std::string&) {});
+        ADD_FAILURE() << "rendered past the refused line";
+    } catch (const OutputRefusedError& error) {
+        EXPECT_EQ(error.lineNumber(), 3);
+        EXPECT_STREQ(error.what(), "There must be at least one filled buffer");
+    }
+    EXPECT_EQ(sink.data.size(), 44100u * 2);
+}
+
+// The count for the progress agrees with what the rendering writes.
+TEST(ScriptRender, SampleCountMatchesTheRendering)
+{
+    for (const std::string script :
+         {"tone 440 2 0 50 100 \r\ndelay 1\r\nsweep 100 200 1 0 50 50.5 1 \r\nrepeat \r\n",
+          "delay 2\r\ntone 440 0\r\ntone 440 5\r\nend\r\n", "beep\r\n"}) {
+        GeneratorScriptCursor counted{TextLineReader(script)};
+        GeneratorScriptCursor cursor{TextLineReader(script)};
+        MemorySink sink;
+        try {
+            renderScript(cursor, {}, sink, [](int, const std::string&) {});
+        } catch (const std::exception&) {
+            // Counted only up to the line that ends the rendering.
+        }
+        EXPECT_EQ(scriptSampleCount(counted, {}) * 2, static_cast<std::int64_t>(sink.data.size()))
+            << script;
+    }
+}
 
 // The program itself: a script in, a sound file out, or one line of error and no file.
 class RenderScriptProgram : public testing::Test {
@@ -289,5 +343,87 @@ TEST_F(RenderScriptProgram, RefusesMissingScriptAndToneOptions)
     EXPECT_EQ(run({"-o", file("out.wav").string(), "--freq", "440", (m_dir / "s.vns").string()}),
               2);
     EXPECT_NE(m_err.find("--freq"), std::string::npos) << m_err;
+    EXPECT_TRUE(noFiles());
+}
+
+// Every format and width holds a script (the size check of each is exercised, which the
+// sanitizer build watches).
+struct FormatCase {
+    const char* name;
+    const char* file;
+    const char* bits;
+    int format;
+};
+
+class RenderScriptFormat : public RenderScriptProgram,
+                           public testing::WithParamInterface<FormatCase> {};
+
+TEST_P(RenderScriptFormat, WritesTheScript)
+{
+    const auto& c = GetParam();
+    writeScript("s.vns", "tone 1000 1 0 50 100\r\ndelay 1\r\nend\r\n");
+    const auto out = file(c.file);
+    ASSERT_EQ(run({"-o", out.string(), "--bits", c.bits, (m_dir / "s.vns").string()}), 0) << m_err;
+    EXPECT_EQ(m_err, "");
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(out.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_close(sound);
+    EXPECT_EQ(info.frames, 2 * 44100);
+    EXPECT_EQ(info.format & SF_FORMAT_TYPEMASK, c.format);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, RenderScriptFormat,
+                         testing::Values(FormatCase{"Wav16", "x.wav", "16", SF_FORMAT_WAV},
+                                         FormatCase{"Wav8", "x.wav", "8", SF_FORMAT_WAV},
+                                         FormatCase{"Flac16", "x.flac", "16", SF_FORMAT_FLAC},
+                                         FormatCase{"Flac8", "x.flac", "8", SF_FORMAT_FLAC},
+                                         FormatCase{"Aiff16", "x.aiff", "16", SF_FORMAT_AIFF},
+                                         FormatCase{"Aiff8", "x.aif", "8", SF_FORMAT_AIFF}),
+                         [](const auto& test) { return std::string(test.param.name); });
+
+// Where the generator shows an error and plays on, or ends the run at a tone the output
+// refuses, the file keeps what was rendered and the status says that something failed.
+struct GoesOnCase {
+    const char* name;
+    std::string script;
+    std::string message;
+    sf_count_t frames;
+};
+
+class RenderScriptGoesOn : public RenderScriptProgram,
+                           public testing::WithParamInterface<GoesOnCase> {};
+
+TEST_P(RenderScriptGoesOn, KeepsTheFileAndFails)
+{
+    const auto& c = GetParam();
+    writeScript("s.vns", c.script);
+    const auto out = file("out.wav");
+    EXPECT_EQ(run({"-o", out.string(), (m_dir / "s.vns").string()}), 1);
+    EXPECT_EQ(m_err, "Varnel_Render: " + (m_dir / "s.vns").string() + ": " + c.message + "\n");
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(out.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_close(sound);
+    EXPECT_EQ(info.frames, c.frames);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RenderScriptGoesOn,
+    testing::Values(GoesOnCase{"LevelNotWhole", "tone 440 1 0 50 50.5\r\ndelay 1\r\nend\r\n",
+                               "line 1: '50.5' is not a valid integer value", 2 * 44100},
+                    GoesOnCase{"NoSamples", "tone 440 1\r\ntone 440 0\r\ntone 440 1\r\nend\r\n",
+                               "line 2: There must be at least one filled buffer", 44100}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A line past the reader's limit, even one that never ends, stops the rendering with
+// the line's number and leaves no file.
+TEST_F(RenderScriptProgram, LineTooLongEndsTheRendering)
+{
+    writeScript("s.vns", "rem\r\n" + std::string(kMaxLineBytes + 1, 'x') + "\r\nend\r\n");
+    EXPECT_EQ(run({"-o", file("out.wav").string(), (m_dir / "s.vns").string()}), 1);
+    EXPECT_EQ(m_err, "Varnel_Render: " + (m_dir / "s.vns").string() + ": Line 2 is too long.\n");
+    EXPECT_EQ(run({"-o", file("out.wav").string(), "/dev/zero"}), 1);
+    EXPECT_EQ(m_err, "Varnel_Render: /dev/zero: Line 1 is too long.\n");
     EXPECT_TRUE(noFiles());
 }

@@ -1,6 +1,8 @@
 // Varnel_Render: writes one tone or sweep, or a whole tone script, exactly as the
 // generator's engine produces it, to a sound file. Prints nothing on success; one line
-// on standard error and a non-zero exit on failure, leaving no partial file.
+// on standard error and a non-zero exit on failure, leaving no partial file. An
+// interrupt (SIGINT, SIGTERM, SIGHUP) removes the unfinished file and ends the program
+// by that signal, silently.
 
 #include "conversion.h"
 #include "render.h"
@@ -9,13 +11,23 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <csignal>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <iostream>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -31,6 +43,9 @@ With a tone script, renders the script as the generator plays it: its tone and
 sweep lines one after another, its delays as silence; pause and rem lines are
 skipped, and an end or repeat line ends the rendering. The output options are
 --bandwidth, --bits, --wave and --offset.
+
+An interrupt removes the unfinished file. While standard error is a terminal, a
+long rendering shows its progress there.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):
@@ -67,23 +82,129 @@ struct Options {
     bool version = false;
 };
 
-// Checks that the samples written stay within what the file format can hold.
-class LimitedSink : public SampleSink {
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void noteSignal(int signal)
+{
+    g_signal = signal;
+}
+
+// The rendering stops at its next write after one of these signals. A signal that was
+// ignored when the program started stays ignored (a shell's background job, nohup).
+#ifdef SIGHUP
+constexpr std::array kInterrupts = {SIGINT, SIGTERM, SIGHUP};
+#else
+constexpr std::array kInterrupts = {SIGINT, SIGTERM};
+#endif
+
+void catchInterrupts()
+{
+    for (const int signal : kInterrupts) {
+        if (std::signal(signal, noteSignal) == SIG_IGN)
+            std::signal(signal, SIG_IGN);
+    }
+}
+
+// Ends the program by the signal that interrupted it, so that the caller sees the
+// conventional status (130 for SIGINT in a shell).
+[[noreturn]] void endBySignal(int signal)
+{
+    std::signal(signal, SIG_DFL);
+    std::raise(signal);
+    std::_Exit(128 + signal);
+}
+
+class Interrupted : public std::exception {};
+
+bool stderrIsTerminal()
+{
+#ifdef _WIN32
+    return _isatty(_fileno(stderr)) != 0;
+#else
+    return isatty(STDERR_FILENO) != 0;
+#endif
+}
+
+std::string clockText(std::int64_t seconds)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%lld:%02lld:%02lld", static_cast<long long>(seconds / 3600),
+                  static_cast<long long>(seconds / 60 % 60), static_cast<long long>(seconds % 60));
+    return text;
+}
+
+// Between the rendering and the file: stops at an interrupt, checks that the samples
+// stay within what the file format can hold, and shows the progress on a terminal
+// about once a second.
+class OutputSink : public SampleSink {
 public:
-    LimitedSink(SampleSink& sink, std::int64_t maxBytes) : m_sink(sink), m_maxBytes(maxBytes) {}
+    OutputSink(SampleSink& sink, std::int64_t maxBytes, std::string tooLong)
+        : m_sink(sink), m_maxBytes(maxBytes), m_tooLong(std::move(tooLong))
+    {}
+
+    // Shows the progress towards `totalBytes` (only where stderr is a terminal).
+    void showProgress(std::int64_t totalBytes)
+    {
+        m_totalBytes = totalBytes;
+        m_started = std::chrono::steady_clock::now();
+        m_shown = m_started;
+    }
 
     void write(const std::uint8_t* bytes, std::size_t size) override
     {
+        if (g_signal != 0)
+            throw Interrupted();
         m_written += static_cast<std::int64_t>(size);
         if (m_written > m_maxBytes)
-            throw UsageError("the script is too long for this file format; write a .flac file");
+            throw UsageError(m_tooLong);
         m_sink.write(bytes, size);
+        if (m_totalBytes > 0)
+            updateProgress();
+    }
+
+    // Clears the progress line, so that whatever follows starts on a clean line.
+    void endProgress()
+    {
+        if (m_lineShown)
+            std::cerr << "\r" << std::string(60, ' ') << "\r" << std::flush;
+        m_lineShown = false;
     }
 
 private:
+    void updateProgress()
+    {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_shown < std::chrono::seconds(1))
+            return;
+        m_shown = now;
+        const double done = static_cast<double>(m_written) / static_cast<double>(m_totalBytes);
+        const double elapsed = std::chrono::duration<double>(now - m_started).count();
+        const auto left = static_cast<std::int64_t>(elapsed * (1 - done) / std::max(done, 1e-9));
+        std::cerr << "\rVarnel_Render: " << static_cast<int>(std::min(done, 1.0) * 100)
+                  << "% written, " << clockText(left) << " left " << std::flush;
+        m_lineShown = true;
+    }
+
     SampleSink& m_sink;
     std::int64_t m_maxBytes;
+    std::string m_tooLong;
     std::int64_t m_written = 0;
+    std::int64_t m_totalBytes = 0;
+    std::chrono::steady_clock::time_point m_started;
+    std::chrono::steady_clock::time_point m_shown;
+    bool m_lineShown = false;
+};
+
+// Clears the progress line however the rendering ends.
+class ProgressLine {
+public:
+    explicit ProgressLine(OutputSink& sink) : m_sink(sink) {}
+    ~ProgressLine() { m_sink.endProgress(); }
+    ProgressLine(const ProgressLine&) = delete;
+    ProgressLine& operator=(const ProgressLine&) = delete;
+
+private:
+    OutputSink& m_sink;
 };
 
 std::string formatReal(long double value)
@@ -204,14 +325,24 @@ void render(Options& options)
     const SoundFileFormat format = soundFileFormatFor(options.output);
     if (state.SamplesPerTone > maxSamplesFor(format, options.tone.Quantization))
         throw UsageError("the tone is too long for this file format; write a .flac file");
+    const std::int64_t width = options.tone.Quantization == 16 ? 2 : 1;
     SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization);
-    renderTone(state, options.tone, writer);
+    OutputSink sink(writer, maxBytesFor(format),
+                    "the tone is too long for this file format; write a .flac file");
+    const ProgressLine progress(sink);
+    if (stderrIsTerminal())
+        sink.showProgress(state.SamplesPerTone * width);
+    renderTone(state, options.tone, sink);
+    if (g_signal != 0)
+        throw Interrupted();
     writer.commit();
 }
 
-void renderScriptFile(const Options& options)
+// Renders the script; returns the exit status: 1 when the script showed an error that
+// the generator plays on from, or ended at a line the output refused (the file then
+// holds what came before), 0 otherwise.
+int renderScriptFile(const Options& options)
 {
-    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
     ScriptOutput output;
     output.FSList = options.tone.signal.FSList;
     output.WaveForm = options.tone.WaveForm;
@@ -219,16 +350,40 @@ void renderScriptFile(const Options& options)
     output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
     const SoundFileFormat format = soundFileFormatFor(options.output);
     const std::int64_t width = output.Quantization == 16 ? 2 : 1;
+    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
     SoundFileWriter writer(options.output, DeriveSampleRate(output.FSList), output.Quantization);
-    LimitedSink sink(writer, maxSamplesFor(format, output.Quantization) * width);
-    renderScript(cursor, output, sink);
+    OutputSink sink(writer, maxBytesFor(format),
+                    "the script is too long for this file format; write a .flac file");
+    const ProgressLine progress(sink);
+    if (stderrIsTerminal()) {
+        GeneratorScriptCursor counter = GeneratorScriptCursor::openFile(options.script);
+        sink.showProgress(scriptSampleCount(counter, output) * width);
+    }
+    int status = 0;
+    const auto report = [&](int lineNumber, const std::string& message) {
+        sink.endProgress();
+        std::cerr << "Varnel_Render: " << options.script << ": line " << lineNumber << ": "
+                  << message << '\n';
+        status = 1;
+    };
+    try {
+        renderScript(cursor, output, sink, report);
+    } catch (const OutputRefusedError& error) {
+        report(error.lineNumber(), error.what());
+    } catch (const LineTooLongError& error) {
+        throw std::runtime_error(options.script + ": " + error.what());
+    }
+    if (g_signal != 0)
+        throw Interrupted();
     writer.commit();
+    return status;
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
+    catchInterrupts();
     try {
         Options options = parseOptions(argc, argv);
         if (options.help) {
@@ -239,16 +394,19 @@ int main(int argc, char** argv)
             std::cout << "Varnel_Render (Varnel Generator) " << VARNEL_VERSION << '\n';
             return 0;
         }
-        if (options.script.empty())
+        if (options.script.empty()) {
             render(options);
-        else
-            renderScriptFile(options);
-        return 0;
+            return 0;
+        }
+        return renderScriptFile(options);
+    } catch (const Interrupted&) {
+        // The writer has removed its unfinished file on the way out.
+        endBySignal(g_signal);
     } catch (const UsageError& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';
         return 2;
     } catch (const FileError& error) {
-        std::cerr << "Varnel_Render: " << error.path().string() << ": " << error.what() << '\n';
+        std::cerr << "Varnel_Render: " << fileErrorMessage(error) << '\n';
         return 1;
     } catch (const std::exception& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';

@@ -5,13 +5,19 @@
 #include <algorithm>
 #include <vector>
 
+OutputRefusedError::OutputRefusedError(int lineNumber)
+    : std::runtime_error("There must be at least one filled buffer"), m_lineNumber(lineNumber)
+{}
+
 namespace {
 
 // The main window as the script runner drives it: its texts and check marks stay from
-// line to line, and each write runs the handler that the window runs for it.
+// line to line, and each write runs the handler that the window runs for it. Without a
+// sink it only counts the samples it would write.
 class ScriptedWindow {
 public:
-    ScriptedWindow(const ScriptOutput& output, SampleSink& sink) : m_sink(sink)
+    ScriptedWindow(const ScriptOutput& output, SampleSink* sink, ScriptErrorReport report)
+        : m_sink(sink), m_report(std::move(report))
     {
         m_tone.signal.FSList = output.FSList;
         m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
@@ -49,13 +55,20 @@ public:
     void delay(const GeneratorFieldStore& fields)
     {
         const std::int64_t seconds = StrToInt(fields.field(2));
+        if (!m_sink) {
+            m_samples += std::max<std::int64_t>(seconds, 0) * m_sampleRate;
+            return;
+        }
         const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
         const std::int64_t width = m_tone.Quantization == 16 ? 2 : 1;
         const std::vector<std::uint8_t> silence(static_cast<std::size_t>(m_sampleRate * width),
                                                 zeroLine);
         for (std::int64_t second = 0; second < seconds; ++second)
-            m_sink.write(silence.data(), silence.size());
+            m_sink->write(silence.data(), silence.size());
     }
+
+    void setLineNumber(int lineNumber) { m_lineNumber = lineNumber; }
+    std::int64_t samples() const { return m_samples; }
 
 private:
     // Unticking Loop runs its click handler, which derives the engine state from the
@@ -78,37 +91,48 @@ private:
     }
 
     // The level field's change handler limits the text and sets the level at once; a
-    // text that is no whole number ends the script with the conversion error.
+    // text that is no whole number shows the conversion error and keeps the level.
     void setAmplitude(const std::string& text)
     {
         if (m_tone.Amplitude == text)
             return;
         m_tone.Amplitude = AmplitudeTextCorrection(text).value_or(text);
-        m_state.LevelFactor = LevelFactorForText(m_tone.Amplitude);
+        try {
+            m_state.LevelFactor = LevelFactorForText(m_tone.Amplitude);
+        } catch (const ConversionError& error) {
+            m_report(m_lineNumber, error.what());
+        }
     }
 
     // On/Off: derive the state (a start goes ahead whatever the range check says), then
-    // one run of the tone with Loop off.
+    // one run of the tone with Loop off. A tone without samples leaves the output
+    // nothing to play, and it refuses to start.
     void start()
     {
         ApplySignalTexts(m_state, m_tone.signal);
-        renderTone(m_state, m_tone, m_sink);
+        if (m_state.SamplesPerTone <= 0)
+            throw OutputRefusedError(m_lineNumber);
+        if (m_sink)
+            renderTone(m_state, m_tone, *m_sink);
+        else
+            m_samples += m_state.SamplesPerTone;
     }
 
-    SampleSink& m_sink;
+    SampleSink* m_sink;
+    ScriptErrorReport m_report;
+    int m_lineNumber = 0;
+    std::int64_t m_samples = 0;
     EngineState m_state;
     ToneTexts m_tone;
     std::int32_t m_sampleRate = 0;
     bool m_loop = true; // the window starts with Loop ticked
 };
 
-} // namespace
-
-void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink)
+void playScript(GeneratorScriptCursor& cursor, ScriptedWindow& window)
 {
-    ScriptedWindow window(output, sink);
     for (;;) {
         const ScriptStep step = cursor.nextLine();
+        window.setLineNumber(step.lineNumber);
         switch (step.command) {
         case ScriptCommand::Tone:
             window.playTone(step.fields);
@@ -129,4 +153,24 @@ void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, Sam
             throw ScriptCommandError(invalidScriptCommandMessage(step.lineNumber));
         }
     }
+}
+
+} // namespace
+
+void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink,
+                  const ScriptErrorReport& report)
+{
+    ScriptedWindow window(output, &sink, report);
+    playScript(cursor, window);
+}
+
+std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput& output)
+{
+    ScriptedWindow window(output, nullptr, [](int, const std::string&) {});
+    try {
+        playScript(cursor, window);
+    } catch (const std::exception&) {
+        // The rendering itself meets the same error and reports it.
+    }
+    return window.samples();
 }

@@ -7,6 +7,7 @@
 #include "scriptcursor.h"
 
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -24,14 +25,37 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// A tone or sweep line that the sound output would refuse to start: one that gives no
+// samples (a duration of 0 or less). The message is the output's own.
+class OutputRefusedError : public std::runtime_error {
+public:
+    explicit OutputRefusedError(int lineNumber);
+
+    int lineNumber() const { return m_lineNumber; }
+
+private:
+    int m_lineNumber;
+};
+
+// An error that the generator shows in its error box and then plays on from, such as
+// a level text the level field refuses ("50.5"), with the number of its line.
+using ScriptErrorReport = std::function<void(int lineNumber, const std::string& message)>;
+
 // Plays the script from `cursor` into `sink` until an end or a repeat line, as the
 // generator would play it with `output` set in its window: every tone or sweep line is
 // a fresh start of the engine with Loop off and exactly SamplesPerTone samples, the
 // engine state (its held sample included) going on from line to line; a delay of N
 // seconds is N seconds of the zero line (nothing for 0 or less); pause and rem lines
-// are skipped.
+// are skipped. A level text that is no whole number goes to `report`, and the line
+// plays with the level before it.
 //
 // Throws ScriptCommandError for a line that is no command (a missing end included),
-// ConversionError for a delay that is no whole number or a level text the level field
-// refuses (such as "50.5"), FileError when the script cannot be read.
-void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink);
+// ConversionError for a delay that is no whole number, OutputRefusedError for a line the
+// output would refuse (what was written before it stays), FileError when the script
+// cannot be read, LineTooLongError for a line the reader refuses.
+void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink,
+                  const ScriptErrorReport& report);
+
+// The number of samples renderScript would write for the script, up to the first line
+// that would end it with an error; reads the script without computing any sample.
+std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput& output);

@@ -1,5 +1,7 @@
 #include "soundfile.h"
 
+#include "textfile.h"
+
 #include <sndfile.h>
 
 #include <algorithm>
@@ -57,26 +59,37 @@ SoundFileFormat soundFileFormatFor(const std::filesystem::path& path)
     return SoundFileFormat::Wav;
 }
 
-std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits)
+std::int64_t maxBytesFor(SoundFileFormat format)
 {
     if (format == SoundFileFormat::Flac)
         return INT64_MAX;
     // Room for the headers below the 32-bit chunk sizes.
-    const std::int64_t maxBytes = 0xFFFFFFFFLL - 4096;
-    return maxBytes / (bits == 16 ? 2 : 1);
+    return 0xFFFFFFFFLL - 4096;
 }
 
-SoundFileWriter::SoundFileWriter(std::filesystem::path target, std::int32_t sampleRate,
-                                 std::int32_t bits)
-    : m_target(std::move(target)), m_temporary(temporaryBeside(m_target)), m_bits(bits)
+std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits)
 {
+    return maxBytesFor(format) / (bits == 16 ? 2 : 1);
+}
+
+SoundFileWriter::SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,
+                                 std::int32_t bits)
+    : m_shownName(target), m_target(saveTarget(target)), m_bits(bits)
+{
+    // Only a regular file is replaced: a device, a pipe or a folder stays what it is.
+    std::error_code error;
+    const auto status = std::filesystem::status(m_target, error);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw SoundFileError("cannot write '" + m_shownName.string() + "': not a regular file");
+    m_temporary = temporaryBeside(m_target);
     SF_INFO info{};
     info.samplerate = sampleRate;
     info.channels = 1;
     info.format = formatCode(soundFileFormatFor(m_target), bits);
     m_file = sf_open(m_temporary.string().c_str(), SFM_WRITE, &info);
     if (m_file == nullptr)
-        throw SoundFileError("cannot write '" + m_target.string() + "': " + sf_strerror(nullptr));
+        throw SoundFileError("cannot write '" + m_shownName.string() +
+                             "': " + sf_strerror(nullptr));
 }
 
 SoundFileWriter::~SoundFileWriter()
@@ -94,7 +107,7 @@ void SoundFileWriter::fail(const std::string& reason)
     m_file = nullptr;
     std::error_code ignored;
     std::filesystem::remove(m_temporary, ignored);
-    throw SoundFileError("cannot write '" + m_target.string() + "': " + reason);
+    throw SoundFileError("cannot write '" + m_shownName.string() + "': " + reason);
 }
 
 void SoundFileWriter::write(const std::uint8_t* bytes, std::size_t size)
@@ -123,13 +136,17 @@ void SoundFileWriter::commit()
     std::error_code error;
     if (closed != 0) {
         std::filesystem::remove(m_temporary, error);
-        throw SoundFileError("cannot write '" + m_target.string() +
+        throw SoundFileError("cannot write '" + m_shownName.string() +
                              "': " + sf_error_number(closed));
     }
+    // The new file keeps the access rights of the one it replaces.
+    std::error_code ignored;
+    const auto old = std::filesystem::status(m_target, ignored);
+    if (std::filesystem::is_regular_file(old))
+        std::filesystem::permissions(m_temporary, old.permissions(), ignored);
     std::filesystem::rename(m_temporary, m_target, error);
     if (error) {
-        std::error_code ignored;
         std::filesystem::remove(m_temporary, ignored);
-        throw SoundFileError("cannot write '" + m_target.string() + "': " + error.message());
+        throw SoundFileError("cannot write '" + m_shownName.string() + "': " + error.message());
     }
 }

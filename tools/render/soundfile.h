@@ -1,7 +1,9 @@
 #pragma once
 // Writing rendered samples to a sound file through libsndfile. The file is written
 // under a temporary name in the target's folder and renamed over the target only when
-// it is complete, so that a failure never leaves a partial file behind.
+// it is complete, so that a failure never leaves a partial file behind. A symbolic
+// link has the file it leads to replaced, with that file's access rights; a path that
+// names anything but a regular file (a device, a pipe, a folder) is refused.
 
 #include "render.h"
 
@@ -26,7 +28,8 @@ SoundFileFormat soundFileFormatFor(const std::filesystem::path& path);
 // stores the same sample value as the engine's byte.
 class SoundFileWriter : public SampleSink {
 public:
-    SoundFileWriter(std::filesystem::path target, std::int32_t sampleRate, std::int32_t bits);
+    SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,
+                    std::int32_t bits);
     ~SoundFileWriter() override;
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
@@ -40,12 +43,16 @@ public:
 private:
     void fail(const std::string& reason);
 
+    std::filesystem::path m_shownName; // as given, for the messages
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     std::int32_t m_bits;
     struct sf_private_tag* m_file = nullptr;
 };
 
-// The largest number of samples of the given width that a file of the format holds:
-// WAV and AIFF count their data in 32 bits.
+// The largest number of sample bytes that a file of the format holds: WAV and AIFF
+// count their data in 32 bits.
+std::int64_t maxBytesFor(SoundFileFormat format);
+
+// The largest number of samples of the given width that a file of the format holds.
 std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits);
