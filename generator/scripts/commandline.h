@@ -13,5 +13,6 @@ bool isScriptParameter(const QString& parameter);
 
 // Plays the script `Filename` and returns the program's exit status: 0 when the run
 // ended with an end line or Cancel, 1 after an invalid command, a failed output start,
-// or an error that ended the run, which is reported through `messages` here.
+// a device lost while playing, or an error that ended the run, which is reported
+// through `messages` here.
 int runScriptFromCommandLine(ScriptRunner& runner, MessageBoxes& messages, const QString& Filename);
