@@ -89,12 +89,13 @@ QProcessEnvironment serverToolEnvironment()
     return environment;
 }
 
-// Waits until the sound server plays a stream; false after `timeoutMs`.
+// Waits until the PulseAudio side of the sound server plays a stream; false after
+// `timeoutMs` (after one look for 0).
 bool waitForPlayback(int timeoutMs)
 {
     QElapsedTimer clock;
     clock.start();
-    while (clock.elapsed() < timeoutMs) {
+    do {
         QProcess pactl;
         pactl.setProcessEnvironment(serverToolEnvironment());
         pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
@@ -102,7 +103,7 @@ bool waitForPlayback(int timeoutMs)
         if (pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty())
             return true;
         QTest::qWait(100);
-    }
+    } while (clock.elapsed() < timeoutMs);
     return false;
 }
 
@@ -176,6 +177,38 @@ private slots:
             QVERIFY2(std::abs(seconds - expected[i][1]) <= kBufferSeconds + 0.01,
                      qPrintable(QString::number(seconds)));
         }
+    }
+
+    // Where ALSA's default device is PipeWire's own plugin (route B) and a
+    // PulseAudio-compatible server answers, the generator's default output goes through
+    // that server: the PulseAudio side of the session lists its stream, which it does
+    // not for a stream of PipeWire's ALSA plugin.
+    void defaultOutputPrefersThePulseServer()
+    {
+        if (qEnvironmentVariableIsEmpty("VARNEL_RECORD_SERVER"))
+            QSKIP("only where ALSA's default device is not the pulse plugin (route B)");
+        QVERIFY2(!waitForPlayback(0), "a stream plays before the generator starts");
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("tone.vns"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("tone 1000 3 0 50 100 \r\nend\r\n");
+        }
+        QProcess generator;
+        QProcessEnvironment environment = serverToolEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        generator.setProcessEnvironment(environment);
+        generator.setStandardInputFile(QProcess::nullDevice());
+        generator.start(qEnvironmentVariable("VARNELSIG"), {script});
+        QVERIFY(generator.waitForStarted(10000));
+        const bool throughPulse = waitForPlayback(10000);
+        const bool ended = generator.waitForFinished(20000);
+        if (!ended)
+            generator.kill();
+        QVERIFY(throughPulse);
+        QVERIFY(ended);
+        QCOMPARE(generator.exitCode(), 0);
     }
 
     // The sound server dies or freezes while a tone plays (VARNEL_FAULT: "KILL" or

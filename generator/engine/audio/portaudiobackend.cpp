@@ -204,7 +204,7 @@ public:
 
         PaDeviceIndex index = paNoDevice;
         if (device < 0) {
-            index = Pa_GetDefaultOutputDevice();
+            index = defaultOutputDevice();
             if (index == paNoDevice)
                 return fail(std::string(Pa_GetErrorText(paDeviceUnavailable)) +
                             " (no default output device)");
@@ -324,6 +324,30 @@ private:
     // How long a stop waits for the device to let go of the stream (it takes a few
     // milliseconds when the device answers) before it leaves the stream to its closer.
     static constexpr std::chrono::milliseconds kCloseWait{250};
+
+    // The system's default output. Where ALSA's default is a plugin other than the
+    // pulse one while a PulseAudio-compatible server answers (PortAudio lists ALSA's
+    // "pulse" device only when its probe reached a server), the pulse device is taken:
+    // on PipeWire desktops ALSA's default is PipeWire's own plugin, whose stream thread
+    // spins when the server dies and whose streams start more slowly, while through
+    // pipewire-pulse the output behaves as on PulseAudio. See the README.
+    static PaDeviceIndex defaultOutputDevice()
+    {
+        const PaDeviceIndex fallback = Pa_GetDefaultOutputDevice();
+        const PaDeviceInfo* chosen = fallback != paNoDevice ? Pa_GetDeviceInfo(fallback) : nullptr;
+        const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+        if (!chosen || alsa < 0 || chosen->hostApi != alsa || !chosen->name ||
+            std::strcmp(chosen->name, "default") != 0)
+            return fallback;
+        const PaDeviceIndex count = Pa_GetDeviceCount();
+        for (PaDeviceIndex index = 0; index < count; ++index) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+            if (info && info->hostApi == alsa && info->maxOutputChannels > 0 && info->name &&
+                std::strcmp(info->name, "pulse") == 0)
+                return index;
+        }
+        return fallback;
+    }
 
     std::vector<PaDeviceIndex> outputDevices() const
     {
