@@ -95,7 +95,8 @@ struct StreamLink {
     std::atomic<int> inside{0};
     // The stream ended without being asked to.
     std::atomic<bool> failed{false};
-    // Error lines that PortAudio's thread of this stream printed (that thread only).
+    // Error lines that PortAudio's thread of this stream printed since it last called
+    // back (that thread only).
     int errorLines = 0;
 
     // After return the source is not called again. Takes no longer than one callback.
@@ -116,7 +117,8 @@ thread_local StreamLink* t_streamLink = nullptr;
 // after the server died), printing the same failure hundreds of thousands of times a
 // second without ever calling back, and nothing in PortAudio stops it: an abort only
 // asks the thread to end and waits. Its error prints are the one place where such a
-// thread shows up, so they end it. This many lines mean the stream is lost for good.
+// thread shows up, so they end it. This many lines with no callback between them mean
+// the stream is lost for good; a stream that still plays calls back between errors.
 constexpr int kSpinningLines = 100;
 
 void printPortAudioLine(const char* text)
@@ -382,6 +384,7 @@ int streamCallback(const void*, void* output, unsigned long frames, const PaStre
     auto* link = static_cast<StreamLink*>(data);
 #if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
     t_streamLink = link;
+    link->errorLines = 0;
 #endif
     link->inside.fetch_add(1);
     const bool detached = link->detached.load();
