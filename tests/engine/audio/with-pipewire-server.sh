@@ -79,7 +79,7 @@ chmod 700 "$dir/runtime"
 export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config"
 export XDG_STATE_HOME="$dir/home/.local/state" XDG_DATA_HOME="$dir/home/.local/share"
 unset PULSE_SINK PULSE_SOURCE ALSA_CONFIG_PATH PIPEWIRE_REMOTE DISPLAY WAYLAND_DISPLAY
-# No real-time scheduling: it would need rtkit on the system bus.
+# Errors only, into our own log rather than the journal.
 export PIPEWIRE_DEBUG=1 PIPEWIRE_LOG_SYSTEMD=false
 
 # Without real-time scheduling a busy machine (a parallel test run) makes the graph
@@ -104,8 +104,11 @@ context.objects = [
 ]
 CONF
 
+# The servers get no real-time scheduling here (that needs rtkit on the system bus); where
+# allowed (as root, as in CI) they run ahead of the rest of a busy machine instead.
+# Elsewhere nice only warns, into the log.
 start() {
-    "$@" >>"$dir/server.log" 2>&1 &
+    nice -n -10 "$@" >>"$dir/server.log" 2>&1 &
     pids+=($!)
 }
 
