@@ -83,8 +83,8 @@ unset PULSE_SINK PULSE_SOURCE ALSA_CONFIG_PATH PIPEWIRE_REMOTE DISPLAY WAYLAND_D
 export PIPEWIRE_DEBUG=1 PIPEWIRE_LOG_SYSTEMD=false
 
 # Without real-time scheduling a busy machine (a parallel test run) makes the graph
-# miss its short cycles, heard as dropouts: cycles of at least 1024 frames (21 ms) ride
-# that out. This is the server's own cycle; the client's buffers are as requested.
+# miss its short cycles, heard as dropouts: cycles of at least 1024 frames (21 ms) make
+# them rarer. This is the server's own cycle; the client's buffers are as requested.
 cat >"$XDG_CONFIG_HOME/pipewire/pipewire.conf.d/varnel-null-sink.conf" <<'CONF'
 context.properties = {
     default.clock.min-quantum = 1024
