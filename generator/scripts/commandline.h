@@ -34,7 +34,8 @@ private:
 
 // Plays the script `Filename` and returns the program's exit status: 0 when the run
 // ended with an end line or Cancel and showed no error or notice, 1 otherwise (an
-// invalid command, a failed output start, an error the run went on from, or an error
-// that ended the run, which is reported through `messages` here).
+// invalid command, a failed output start, a device lost while playing, an error the run
+// went on from, or an error that ended the run, which is reported through `messages`
+// here).
 int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& messages,
                              const QString& Filename);

@@ -127,6 +127,7 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
     m_frmScript.show();
 
     ScriptRunEnd end = ScriptRunEnd::Normal;
+    const int outputFailures = m_frmGenerator.outputFailures();
     {
         GeneratorScriptCursor script = [&Filename] {
             try {
@@ -173,6 +174,9 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
             }
         } while (m_frmScript.isVisible());
     }
+    // A device lost while a tone played ended the run through the window's report.
+    if (end == ScriptRunEnd::Normal && m_frmGenerator.outputFailures() != outputFailures)
+        end = ScriptRunEnd::OutputFailed;
 
     // Restoring Loop runs its click handler when the state changes, which applies
     // what the last step left in the controls.

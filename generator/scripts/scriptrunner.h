@@ -32,7 +32,7 @@ struct ScriptStep;
 enum class ScriptRunEnd {
     Normal,         // an end line, or Cancel
     InvalidCommand, // a line that is no command, the end of a script without an end line included
-    OutputFailed,   // the output could not start a tone
+    OutputFailed,   // the output could not start a tone, or lost its device while playing
 };
 
 // The script file could not be opened or read; the text names the file and the

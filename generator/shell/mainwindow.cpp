@@ -820,10 +820,7 @@ void TfrmGenerator::OnButtonClick()
     if (m_audioOut->Start())
         return;
 
-    // The system message goes on a line of its own.
-    m_messages->notice(
-        QStringLiteral("Soundcard Error! The system message returned by Windows was: \n") +
-        m_audioOut->ErrorMessage());
+    showSoundcardError(m_audioOut->ErrorMessage());
     stopsignal();
     m_scriptStepBusy = false;
     if (m_companions.hideScriptDialog)
@@ -831,6 +828,14 @@ void TfrmGenerator::OnButtonClick()
     // Back in the stopped state even when the output never opened and no stop
     // notification will come.
     setOutputSettingsEnabled(true);
+}
+
+void TfrmGenerator::showSoundcardError(const QString& reason)
+{
+    ++m_outputFailures;
+    // The system message goes on a line of its own.
+    m_messages->notice(
+        QStringLiteral("Soundcard Error! The system message returned by Windows was: \n") + reason);
 }
 
 void TfrmGenerator::stopsignal()
@@ -850,12 +855,21 @@ void TfrmGenerator::AudioOut1Stop()
 {
     if (m_companions.screensaver)
         m_companions.screensaver(false, DisableScreensaver->isChecked());
-    const bool flash = Flashscreenwhenfinished1->isChecked() && !m_noFlashAtNextStop;
+    // A device lost while playing is no end of the tone: the user learns why instead
+    // of seeing a flash, and a script run ends as after a failed start.
+    const QString lost = m_audioOut->StopError();
+    const bool flash =
+        Flashscreenwhenfinished1->isChecked() && !m_noFlashAtNextStop && lost.isEmpty();
     m_noFlashAtNextStop = false;
     if (flash)
         btnFlashClick();
     setOutputSettingsEnabled(true);
     LED->setBrushColor(kLedIdle);
+    if (!lost.isEmpty()) {
+        showSoundcardError(lost);
+        if (m_companions.hideScriptDialog)
+            m_companions.hideScriptDialog();
+    }
     m_scriptStepBusy = false;
 }
 

@@ -84,6 +84,9 @@ public:
 
     // True while a script step (a sounding tone or sweep, or a delay) is in progress.
     bool ScriptStepBusy() const { return m_scriptStepBusy; }
+    // How often the output failed to start or lost its device since the window was
+    // created; a script run compares it before and after.
+    int outputFailures() const { return m_outputFailures; }
     void setScriptStepBusy(bool busy) { m_scriptStepBusy = busy; }
 
     // Signal parameter handlers.
@@ -280,6 +283,8 @@ private:
     // A slot for a signal that runs `handler` guarded.
     std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
     void setOutputSettingsEnabled(bool enabled);
+    // The failed-start box, also shown when the device is lost while playing.
+    void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
 
@@ -299,4 +304,5 @@ private:
     // Set when On/Off stops the tone: the stop notification that follows must not
     // flash the screen, however late it arrives.
     bool m_noFlashAtNextStop = false;
+    int m_outputFailures = 0;
 };

@@ -4,12 +4,15 @@
 // two tones in the script's order, each with its frequency and its duration to within
 // one output buffer.
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -53,19 +56,55 @@ std::vector<Segment> soundingSegments(const std::vector<std::int16_t>& signal)
     return segments;
 }
 
+// Upward zero crossings, each counted only after the signal has been well below zero:
+// a resampled square wave (PipeWire resamples twice on the way to the recorder) rings
+// around its edges and would otherwise cross several times.
 double frequencyOf(const std::vector<std::int16_t>& signal, const Segment& segment)
 {
+    constexpr int kArmLevel = -3276;
     std::size_t first = 0;
     std::size_t last = 0;
     int crossings = 0;
+    bool armed = false;
     for (std::size_t i = segment.start + 1; i < segment.end; ++i) {
-        if (signal[i - 1] < 0 && signal[i] >= 0) {
+        armed = armed || signal[i] < kArmLevel;
+        if (armed && signal[i - 1] < 0 && signal[i] >= 0) {
+            armed = false;
             if (crossings++ == 0)
                 first = i;
             last = i;
         }
     }
     return crossings > 1 ? (crossings - 1) * double(kRecordRate) / double(last - first) : 0.0;
+}
+
+// The environment of the tools that talk to the sound server, which the program under
+// test may not see.
+QProcessEnvironment serverToolEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains(QStringLiteral("VARNEL_RECORD_SERVER")))
+        environment.insert(QStringLiteral("PULSE_SERVER"),
+                           environment.value(QStringLiteral("VARNEL_RECORD_SERVER")));
+    return environment;
+}
+
+// Waits until the PulseAudio side of the sound server plays a stream; false after
+// `timeoutMs` (after one look for 0).
+bool waitForPlayback(int timeoutMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    do {
+        QProcess pactl;
+        pactl.setProcessEnvironment(serverToolEnvironment());
+        pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("short"),
+                                              QStringLiteral("sink-inputs")});
+        if (pactl.waitForFinished(5000) && !pactl.readAllStandardOutput().trimmed().isEmpty())
+            return true;
+        QTest::qWait(100);
+    } while (clock.elapsed() < timeoutMs);
+    return false;
 }
 
 } // namespace
@@ -86,11 +125,13 @@ private slots:
         }
         const QString raw = scratch.filePath(QStringLiteral("recording.raw"));
         QProcess parec;
+        parec.setProcessEnvironment(serverToolEnvironment());
         parec.setStandardOutputFile(raw);
         parec.start(QStringLiteral("parec"),
                     {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"),
                      QStringLiteral("--format=s16le"), "--rate=" + QString::number(kRecordRate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--latency-msec=20")});
+                     QStringLiteral("--channels=1"), QStringLiteral("--channel-map=front-left"),
+                     QStringLiteral("--latency-msec=20")});
         QVERIFY(parec.waitForStarted(5000));
         QTest::qWait(300);
 
@@ -122,6 +163,9 @@ private slots:
         for (const Segment& segment : heard)
             std::printf("heard %.3f s from %.3f s at %.2f Hz\n", segment.seconds(),
                         double(segment.start) / kRecordRate, frequencyOf(recording, segment));
+        if (heard.size() == 2)
+            std::printf("gap between the tones %.3f s\n",
+                        double(heard[1].start - heard[0].end) / kRecordRate);
         QCOMPARE(heard.size(), std::size_t(2));
         const double expected[2][2] = {{440, 2}, {1000, 1}};
         for (int i = 0; i < 2; ++i) {
@@ -133,6 +177,126 @@ private slots:
             QVERIFY2(std::abs(seconds - expected[i][1]) <= kBufferSeconds + 0.01,
                      qPrintable(QString::number(seconds)));
         }
+    }
+
+    // Where ALSA's default device is PipeWire's own plugin (route B) and a
+    // PulseAudio-compatible server answers, the generator's default output goes through
+    // that server: the PulseAudio side of the session lists its stream, which it does
+    // not for a stream of PipeWire's ALSA plugin.
+    void defaultOutputPrefersThePulseServer()
+    {
+        if (qEnvironmentVariableIsEmpty("VARNEL_RECORD_SERVER"))
+            QSKIP("only where ALSA's default device is not the pulse plugin (route B)");
+        QVERIFY2(!waitForPlayback(0), "a stream plays before the generator starts");
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("tone.vns"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("tone 1000 3 0 50 100 \r\nend\r\n");
+        }
+        QProcess generator;
+        QProcessEnvironment environment = serverToolEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        generator.setProcessEnvironment(environment);
+        generator.setStandardInputFile(QProcess::nullDevice());
+        generator.start(qEnvironmentVariable("VARNELSIG"), {script});
+        QVERIFY(generator.waitForStarted(10000));
+        const bool throughPulse = waitForPlayback(10000);
+        const bool ended = generator.waitForFinished(20000);
+        if (!ended)
+            generator.kill();
+        QVERIFY(throughPulse);
+        QVERIFY(ended);
+        QCOMPARE(generator.exitCode(), 0);
+    }
+
+    // The sound server dies or freezes while a tone plays (VARNEL_FAULT: "KILL" or
+    // "STOP", and the variable that holds the process to send it to): the generator
+    // reports the lost device on stderr within 2 s, ends with status 1 without playing
+    // the script's next line, and prints only a few lines.
+    void toneEndsWhenTheServerFails()
+    {
+        const QStringList fault = qEnvironmentVariable("VARNEL_FAULT").split(QLatin1Char(' '));
+        if (fault.size() != 2)
+            QSKIP("no fault chosen (VARNEL_FAULT)");
+        const int signal = fault[0] == QStringLiteral("STOP") ? SIGSTOP : SIGKILL;
+        const auto victim = static_cast<pid_t>(qEnvironmentVariableIntValue(qPrintable(fault[1])));
+        QVERIFY2(victim > 0, qPrintable(fault[1]));
+
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("long-tone.vns"));
+        {
+            QFile file(script);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write("tone 1000 30 0 50 100 \r\ntone 440 1 0 50 100 \r\nend\r\n");
+        }
+        // 44100 samples a second, two buffers of 4096 bytes: the queue lasts 93 ms.
+        QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("config/Kellwick")));
+        {
+            QFile settings(
+                scratch.filePath(QStringLiteral("config/Kellwick/Varnel Generator.ini")));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[General]\nFs=2\nBuffers=0\nBufferSize=0\nSoundQ=1\nWaveForm=0\n"
+                           "Flashscreenwhenfinished=0\nDisableScreensaver=0\nFreqSlider1=0\n"
+                           "PositiveOffset=0\n");
+        }
+        const QString errorsFile = scratch.filePath(QStringLiteral("stderr.txt"));
+
+        QProcess generator;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.filePath("config"));
+        generator.setProcessEnvironment(environment);
+        generator.setStandardInputFile(QProcess::nullDevice());
+        generator.setStandardErrorFile(errorsFile);
+        generator.start(qEnvironmentVariable("VARNELSIG"), {script});
+        QVERIFY(generator.waitForStarted(10000));
+        // The fault must hit the playing tone, not the start-up before it.
+        const bool playing = waitForPlayback(10000);
+        QTest::qWait(500);
+        QVERIFY2(playing && generator.state() == QProcess::Running,
+                 "the tone did not start, or ended before the fault");
+
+        ::kill(victim, signal);
+        QElapsedTimer clock;
+        clock.start();
+        // When the report reaches stderr, and when the process has ended.
+        qint64 reported = -1;
+        bool ended = false;
+        while (!ended && clock.elapsed() < 10000) {
+            ended = generator.waitForFinished(10);
+            if (reported < 0 && QFileInfo(errorsFile).size() > 0) {
+                QFile file(errorsFile);
+                if (file.open(QIODevice::ReadOnly) && file.read(64 * 1024).contains("Soundcard"))
+                    reported = clock.elapsed();
+            }
+        }
+        const qint64 took = clock.elapsed();
+        if (!ended) {
+            generator.kill();
+            generator.waitForFinished(5000);
+        }
+        if (signal == SIGSTOP)
+            ::kill(victim, SIGCONT);
+        QFile errorsRead(errorsFile);
+        QVERIFY(errorsRead.open(QIODevice::ReadOnly));
+        const qint64 errorBytes = errorsRead.size();
+        const QByteArray errors = errorsRead.read(64 * 1024);
+        std::printf("%s %s: the generator reported the lost device %lld ms and ended %lld ms "
+                    "after the fault, status %d, %lld bytes and %lld lines on stderr:\n%s",
+                    qPrintable(fault[0]), qPrintable(fault[1]), reported, took,
+                    generator.exitCode(), errorBytes, static_cast<long long>(errors.count('\n')),
+                    errors.left(2000).constData());
+        QVERIFY2(ended, "the generator did not end");
+        QVERIFY2(reported >= 0 && reported < 2000, qPrintable(QString::number(reported)));
+        QVERIFY2(took < 3000, qPrintable(QString::number(took)));
+        QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(generator.exitCode(), 1);
+        QVERIFY2(errors.contains("Soundcard Error! The system message returned by") &&
+                     errors.contains("Device unavailable"),
+                 errors.left(2000).constData());
+        QVERIFY2(errorBytes < 4096 && errors.count('\n') <= 10, errors.left(2000).constData());
     }
 };
 

@@ -475,6 +475,25 @@ private slots:
         QCOMPARE(f.tallied->faultShown(), status != 0);
     }
 
+    // A device lost while a tone plays ends the run as a failed start does: the window
+    // reports it, and the script's next line is not played.
+    void deviceLostWhilePlayingEndsTheRun()
+    {
+        RunnerFixture f;
+        f.device->failAfterFrames(4096, "Device unavailable (the server went away)");
+        QCOMPARE(f.runner->Runscript(f.script("tone 440 5 0 50 100\ntone 1000 1 0 50 100\nend\n")),
+                 ScriptRunEnd::OutputFailed);
+        QCOMPARE(f.messages->notices,
+                 QStringList{QStringLiteral("Soundcard Error! The system message returned by "
+                                            "Windows was: \nDevice unavailable (the server went "
+                                            "away)")});
+        QCOMPARE(f.starts, 1);
+        QVERIFY(!f.frmScript->isVisible());
+        QVERIFY(f.window->isEnabled());
+        QVERIFY(!f.window->ScriptStepBusy());
+        QCOMPARE(f.frmScript->Label1->text(), QStringLiteral("Line 1: tone"));
+    }
+
     void pauseWaitsForTheBox()
     {
         RunnerFixture f;

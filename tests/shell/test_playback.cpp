@@ -185,6 +185,52 @@ private slots:
         w.stopsignal();
     }
 
+    // A device lost while the tone plays (it fails, or it stops taking data) is
+    // reported once with the failed-start box's wording, without the flash, and the
+    // window is back in its stopped state; the script dialog is hidden, which ends a
+    // run.
+    void deviceLostWhilePlaying_data()
+    {
+        QTest::addColumn<bool>("stalls");
+        QTest::addColumn<QString>("reason");
+        QTest::addRow("the device fails") << false << "Device unavailable (the server went away)";
+        QTest::addRow("the device stops taking data")
+            << true << "Device unavailable (the output device stopped responding)";
+    }
+
+    void deviceLostWhilePlaying()
+    {
+        QFETCH(bool, stalls);
+        QFETCH(QString, reason);
+        Playing p;
+        TfrmGenerator& w = p.w();
+        if (!stalls)
+            p.f.backend->failAfterFrames(8192, reason.toStdString());
+        p.startHeld();
+        QCOMPARE(w.LED->brushColor(), kLime);
+        if (!stalls)
+            p.release();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
+        QTRY_COMPARE(w.LED->brushColor(), kRed);
+        QCOMPARE(p.f.messages->notices,
+                 QStringList{"Soundcard Error! The system message returned by Windows was: \n" +
+                             reason});
+        QCOMPARE(p.flashes, 0);
+        QCOMPARE(p.scriptDialogHidden, 1);
+        QVERIFY(outputSettingsEnabled(w));
+        QVERIFY(!w.ScriptStepBusy());
+        QVERIFY(w.Flashscreenwhenfinished1->isChecked());
+
+        // Reported once; the next tone that ends by itself flashes as before.
+        p.f.messages->notices.clear();
+        w.chkLoop->setChecked(false);
+        w.Duration->setText(QStringLiteral("1"));
+        p.startHeld();
+        p.release();
+        QTRY_COMPARE_WITH_TIMEOUT(p.flashes, 1, 5000);
+        QVERIFY(p.f.messages->notices.isEmpty());
+    }
+
     // The first sample of 1000 Hz at 44100 samples per second is 4653, written as two
     // bytes at 16 bits and as one unsigned byte (4653 div 256 + 128) at 8 bits.
     void fillUsesTheChosenSampleWidth_data()

@@ -1,5 +1,6 @@
 #include "librarychatter.h"
 
+#include <atomic>
 #include <cstdio>
 
 #if defined(VARNEL_HAVE_ALSA)
@@ -9,6 +10,25 @@
 #include <fcntl.h>
 #include <unistd.h>
 #endif
+
+namespace {
+// Enough to see what went wrong; a thread stuck on a lost device repeats itself.
+constexpr long kLibraryLinesShown = 5;
+std::atomic<long> s_libraryLines{0};
+} // namespace
+
+void printLibraryLine(const char* text) noexcept
+{
+    if (s_libraryLines.fetch_add(1, std::memory_order_relaxed) < kLibraryLinesShown)
+        std::fputs(text, stderr);
+}
+
+void restartLibraryLines() noexcept
+{
+    const long lines = s_libraryLines.exchange(0, std::memory_order_relaxed);
+    if (lines > kLibraryLinesShown)
+        std::fprintf(stderr, "(%ld more such lines not shown)\n", lines - kLibraryLinesShown);
+}
 
 #if defined(VARNEL_HAVE_ALSA)
 namespace {

@@ -11,6 +11,14 @@ void silenceAlsaMessages();
 // Points stderr at the null device for its lifetime. Meant for the short library calls
 // that probe devices (starting and ending PortAudio, opening a stream), made on the UI
 // thread; whatever another thread prints meanwhile is lost too.
+// A library's own diagnostic lines, from any thread, also from one that spins printing
+// the same line: the first few since the last restart reach stderr, the rest are only
+// counted. Cheap and lock-free.
+void printLibraryLine(const char* text) noexcept;
+// Prints how many lines were held back since the last restart, if any, and starts
+// counting anew.
+void restartLibraryLines() noexcept;
+
 class StderrSilencer {
 public:
     StderrSilencer();

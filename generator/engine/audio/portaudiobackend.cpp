@@ -1,9 +1,13 @@
 // The AudioBackend for real devices, over PortAudio. The only file that knows PortAudio.
 //
 // Threads: the members run on the UI thread. PortAudio calls streamCallback() on its
-// own real-time thread, and streamFinished() on that thread too (or inside the UI
-// thread's stop call); both only forward to the source, which neither blocks nor
-// allocates.
+// own real-time thread, and streamFinished() on that thread too (or inside a stop
+// call); both only forward to the source, which neither blocks nor allocates. A
+// stream's stop and close run on a closer thread of their own: a device that stopped
+// answering (a frozen sound server) can block them for a minute, or for ever when
+// PortAudio's thread spins on a lost device, and a stop must not take the window with
+// it. The UI thread waits for the closer a little, so that the next start finds the
+// device free, and otherwise leaves the stream to it.
 #include "audiobackend.h"
 #include "librarychatter.h"
 
@@ -11,16 +15,49 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <thread>
+
+#if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
+#include <pthread.h>
+// PortAudio's debug-print hook, exported by its static library only (pa_debugprint.h
+// is not installed).
+extern "C" {
+using PaUtilLogCallback = void (*)(const char* log);
+void PaUtil_SetDebugPrintFunction(PaUtilLogCallback callback);
+}
+#endif
 
 namespace {
 
+// PortAudio's calls that change its list of open streams (open, close, start-up and
+// end) must not overlap; a closer thread may close while the UI thread opens.
+std::timed_mutex& portAudioLock()
+{
+    static std::timed_mutex lock;
+    return lock;
+}
+
+#if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
+void printPortAudioLine(const char* text);
+#endif
+
 // Pa_Initialize and Pa_Terminate, once per backend. PortAudio counts nested sessions.
+// Shared with the closers of its streams: PortAudio ends after its last stream.
 class PortAudioSession {
 public:
     PortAudioSession()
     {
         silenceAlsaMessages();
+#if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
+        PaUtil_SetDebugPrintFunction(&printPortAudioLine);
+#endif
+        const std::lock_guard lock(portAudioLock());
         const StderrSilencer quiet;
         m_result = Pa_Initialize();
     }
@@ -28,16 +65,87 @@ public:
     {
         if (m_result != paNoError)
             return;
+        const std::lock_guard lock(portAudioLock());
         const StderrSilencer quiet;
         Pa_Terminate();
     }
     PortAudioSession(const PortAudioSession&) = delete;
     PortAudioSession& operator=(const PortAudioSession&) = delete;
 
-    PaError result() const { return m_result; }
+    PaError result() const
+    {
+        return m_result;
+    }
 
 private:
     PaError m_result = paNotInitialized;
+};
+
+// What PortAudio's callbacks of one stream reach. Held by the backend while the stream
+// is its own, and by the stream's closer until PortAudio has let go of it; a stream
+// whose closer never returns keeps it for good.
+struct StreamLink {
+    AudioStreamSource* source = nullptr;
+    std::size_t frameBytes = 2;
+    std::uint8_t silence = 0;
+    // Set when the backend lets go of the stream; the callbacks then leave the source
+    // alone. `inside` counts the callbacks running, so that detach() can wait for the
+    // one that may be using the source right now.
+    std::atomic<bool> detached{false};
+    std::atomic<int> inside{0};
+    // The stream ended without being asked to.
+    std::atomic<bool> failed{false};
+    // Error lines that PortAudio's thread of this stream printed since it last called
+    // back (that thread only).
+    int errorLines = 0;
+
+    // After return the source is not called again. Takes no longer than one callback.
+    void detach()
+    {
+        detached.store(true);
+        while (inside.load() != 0)
+            std::this_thread::yield();
+    }
+};
+
+#if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
+// The stream whose callback last ran on this thread: on PortAudio's stream threads, the
+// stream that the thread serves.
+thread_local StreamLink* t_streamLink = nullptr;
+
+// PortAudio's ALSA thread can spin on a device that has gone (PipeWire's ALSA plugin
+// after the server died), printing the same failure hundreds of thousands of times a
+// second without ever calling back, and nothing in PortAudio stops it: an abort only
+// asks the thread to end and waits. Its error prints are the one place where such a
+// thread shows up, so they end it. This many lines with no callback between them mean
+// the stream is lost for good; a stream that still plays calls back between errors.
+constexpr int kSpinningLines = 100;
+
+void printPortAudioLine(const char* text)
+{
+    printLibraryLine(text);
+    StreamLink* link = t_streamLink;
+    if (!link)
+        return;
+    link->inside.fetch_add(1);
+    const bool detached = link->detached.load();
+    if (!detached && ++link->errorLines == kSpinningLines) {
+        link->failed.store(true);
+        link->source->streamFailed();
+    }
+    link->inside.fetch_sub(1);
+    // Our stop is waiting for this thread, which will not end by itself. Ending it as a
+    // cancellation would (PortAudio's clean-up handlers run) lets the stop finish.
+    if (detached)
+        pthread_exit(nullptr);
+}
+#endif
+
+// Whether a closer has finished.
+struct CloserState {
+    std::mutex mutex;
+    std::condition_variable done;
+    bool finished = false;
 };
 
 // PortAudio's text for `error`, with the host API's own text where it gives one.
@@ -70,10 +178,9 @@ PaSampleFormat sampleFormat(const AudioFormat& format)
     }
 }
 
-class PortAudioBackend;
 int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* backend);
-void streamFinished(void* backend);
+                   PaStreamCallbackFlags, void* link);
+void streamFinished(void* link);
 
 class PortAudioBackend final : public AudioBackend {
 public:
@@ -94,13 +201,12 @@ public:
     bool open(int device, const AudioFormat& format, AudioStreamSource& source) override
     {
         close(true);
-        m_deviceFailed.store(false);
-        if (m_session.result() != paNoError)
-            return fail(describe(m_session.result()));
+        if (m_session->result() != paNoError)
+            return fail(describe(m_session->result()));
 
         PaDeviceIndex index = paNoDevice;
         if (device < 0) {
-            index = Pa_GetDefaultOutputDevice();
+            index = defaultOutputDevice();
             if (index == paNoDevice)
                 return fail(std::string(Pa_GetErrorText(paDeviceUnavailable)) +
                             " (no default output device)");
@@ -129,21 +235,30 @@ public:
                 ? paFramesPerBufferUnspecified
                 : static_cast<unsigned long>(std::lround(deviceLatency / 2 * format.frameRate));
         parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, deviceLatency);
+        auto link = std::make_shared<StreamLink>();
+        link->source = &source;
+        link->frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
+        link->silence = format.bytesPerSample() == 1 ? 0x80 : 0x00;
         PaStream* stream = nullptr;
         PaError error = paNoError;
         {
+            std::unique_lock lock(portAudioLock(), std::defer_lock);
+            if (!lock.try_lock_for(kCloseWait))
+                return fail(std::string(Pa_GetErrorText(paDeviceUnavailable)) +
+                            " (the last stream of the output device is still closing)");
+            restartLibraryLines();
             // Opening probes the device; a failure is reported below, not printed.
             const StderrSilencer quiet;
             error = Pa_OpenStream(&stream, nullptr, &parameters, format.frameRate, framesPerPeriod,
-                                  paClipOff | paDitherOff, &streamCallback, this);
+                                  paClipOff | paDitherOff, &streamCallback, link.get());
+            if (error == paNoError)
+                Pa_SetStreamFinishedCallback(stream, &streamFinished);
         }
         if (error != paNoError)
             return fail(describe(error) + " (output device \"" + info->name + "\")");
-        Pa_SetStreamFinishedCallback(stream, &streamFinished);
 
         m_stream = stream;
-        m_source = &source;
-        m_closing.store(false);
+        m_link = std::move(link);
         const PaStreamInfo* streamInfo = Pa_GetStreamInfo(stream);
         const double latency = streamInfo ? streamInfo->outputLatency : 0.0;
         m_latencyFrames =
@@ -165,39 +280,36 @@ public:
     {
         if (!m_stream)
             return;
-        m_closing.store(true);
-        if (atOnce)
-            Pa_AbortStream(m_stream);
-        else
-            Pa_StopStream(m_stream);
-        Pa_CloseStream(m_stream);
+        // Our own stop also ends in streamFinished(); only an end we did not ask for is
+        // a failure, and the source is not called after this.
+        m_link->detach();
+        auto state = std::make_shared<CloserState>();
+        std::thread([stream = m_stream, atOnce, link = m_link, session = m_session, state] {
+            if (atOnce)
+                Pa_AbortStream(stream);
+            else
+                Pa_StopStream(stream);
+            {
+                const std::lock_guard lock(portAudioLock());
+                Pa_CloseStream(stream);
+            }
+            restartLibraryLines();
+            const std::lock_guard lock(state->mutex);
+            state->finished = true;
+            state->done.notify_all();
+        }).detach();
+        std::unique_lock lock(state->mutex);
+        state->done.wait_for(lock, kCloseWait, [&state] { return state->finished; });
         m_stream = nullptr;
-        m_source = nullptr;
+        m_link.reset();
     }
 
     std::string errorText() const override
     {
-        if (m_deviceFailed.load())
+        if (m_link && m_link->failed.load())
             return std::string(Pa_GetErrorText(paDeviceUnavailable)) +
                    " (the output device stopped while playing)";
         return m_error;
-    }
-
-    // On PortAudio's thread.
-    int process(void* output, unsigned long frames) noexcept
-    {
-        m_source->render(static_cast<std::uint8_t*>(output), frames);
-        return paContinue;
-    }
-
-    // On PortAudio's thread, or inside our own stop call.
-    void finished() noexcept
-    {
-        // Our own stop also ends here; only an end we did not ask for is a failure.
-        if (m_closing.load())
-            return;
-        m_deviceFailed.store(true);
-        m_source->streamFailed();
     }
 
 private:
@@ -211,11 +323,38 @@ private:
     // PortAudio's reported latency leaves out what the sound server still buffers
     // behind the device; without this much extra silence the end of a tone is cut.
     static constexpr double kLatencyMargin = 0.05;
+    // How long a stop waits for the device to let go of the stream (it takes a few
+    // milliseconds when the device answers) before it leaves the stream to its closer.
+    static constexpr std::chrono::milliseconds kCloseWait{250};
+
+    // The system's default output. Where ALSA's default is a plugin other than the
+    // pulse one while a PulseAudio-compatible server answers (PortAudio lists ALSA's
+    // "pulse" device only when its probe reached a server), the pulse device is taken:
+    // on PipeWire desktops ALSA's default is PipeWire's own plugin, whose stream thread
+    // spins when the server dies and whose streams start more slowly, while through
+    // pipewire-pulse the output behaves as on PulseAudio. See the README.
+    static PaDeviceIndex defaultOutputDevice()
+    {
+        const PaDeviceIndex fallback = Pa_GetDefaultOutputDevice();
+        const PaDeviceInfo* chosen = fallback != paNoDevice ? Pa_GetDeviceInfo(fallback) : nullptr;
+        const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
+        if (!chosen || alsa < 0 || chosen->hostApi != alsa || !chosen->name ||
+            std::strcmp(chosen->name, "default") != 0)
+            return fallback;
+        const PaDeviceIndex count = Pa_GetDeviceCount();
+        for (PaDeviceIndex index = 0; index < count; ++index) {
+            const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
+            if (info && info->hostApi == alsa && info->maxOutputChannels > 0 && info->name &&
+                std::strcmp(info->name, "pulse") == 0)
+                return index;
+        }
+        return fallback;
+    }
 
     std::vector<PaDeviceIndex> outputDevices() const
     {
         std::vector<PaDeviceIndex> devices;
-        const PaDeviceIndex count = m_session.result() == paNoError ? Pa_GetDeviceCount() : 0;
+        const PaDeviceIndex count = m_session->result() == paNoError ? Pa_GetDeviceCount() : 0;
         for (PaDeviceIndex index = 0; index < count; ++index) {
             const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
             if (!info || info->maxOutputChannels > 0)
@@ -230,25 +369,42 @@ private:
         return false;
     }
 
-    PortAudioSession m_session;
+    std::shared_ptr<PortAudioSession> m_session = std::make_shared<PortAudioSession>();
     PaStream* m_stream = nullptr;
-    AudioStreamSource* m_source = nullptr;
-    std::atomic<bool> m_closing{false};
-    std::atomic<bool> m_deviceFailed{false};
+    std::shared_ptr<StreamLink> m_link;
     std::size_t m_latencyFrames = 0;
     std::string m_error;
 };
 
-// The real-time entry points: plain functions that only forward.
+// The real-time entry points: plain functions that only forward, while the stream is
+// the backend's own. A detached stream plays silence until its closer has stopped it.
 int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* backend)
+                   PaStreamCallbackFlags, void* data)
 {
-    return static_cast<PortAudioBackend*>(backend)->process(output, frames);
+    auto* link = static_cast<StreamLink*>(data);
+#if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
+    t_streamLink = link;
+    link->errorLines = 0;
+#endif
+    link->inside.fetch_add(1);
+    const bool detached = link->detached.load();
+    if (detached)
+        std::memset(output, link->silence, frames * link->frameBytes);
+    else
+        link->source->render(static_cast<std::uint8_t*>(output), frames);
+    link->inside.fetch_sub(1);
+    return detached ? paAbort : paContinue;
 }
 
-void streamFinished(void* backend)
+void streamFinished(void* data)
 {
-    static_cast<PortAudioBackend*>(backend)->finished();
+    auto* link = static_cast<StreamLink*>(data);
+    link->inside.fetch_add(1);
+    if (!link->detached.load()) {
+        link->failed.store(true);
+        link->source->streamFailed();
+    }
+    link->inside.fetch_sub(1);
 }
 
 } // namespace

@@ -6,19 +6,31 @@
 #include "uiwakeup.h"
 
 #include <QMetaObject>
+#include <QTimer>
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 namespace {
 const char* const kAlreadyOpen = "Wave output device is already open";
 const char* const kNoFilledBuffer = "There must be at least one filled buffer";
+const char* const kDeviceFailed = "Device unavailable";
+const char* const kDeviceStalled = "Device unavailable (the output device stopped responding)";
+// How much longer than the queue lasts the device may go without playing a frame
+// before it counts as stalled: a device's period, a sound server's scheduling and a
+// busy machine all fit well within it.
+constexpr qint64 kStallGraceMs = 1000;
+constexpr int kWatchdogIntervalMs = 100;
 } // namespace
 
 TAudioOut::TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent)
     : QObject(parent), m_backend(std::move(backend))
 {
     m_wakeup = new UiWakeup([this] { onWakeup(); }, this);
+    m_watchdog = new QTimer(this);
+    m_watchdog->setInterval(kWatchdogIntervalMs);
+    connect(m_watchdog, &QTimer::timeout, this, &TAudioOut::checkProgress);
 }
 
 TAudioOut::~TAudioOut()
@@ -81,6 +93,8 @@ bool TAudioOut::Start()
     m_drained.store(false);
     m_failed.store(false);
     m_underruns.store(0);
+    m_rendered.store(0);
+    m_lastRendered = 0;
     m_current = -1;
     m_currentOffset = 0;
     m_silentFrames = 0;
@@ -113,6 +127,11 @@ bool TAudioOut::Start()
         return false;
     }
     m_state = State::Playing;
+    m_stallLimitMs = static_cast<qint64>(m_numBuffers) * static_cast<qint64>(format.bufferFrames) *
+                         1000 / std::max(m_frameRate, 1) +
+                     kStallGraceMs;
+    m_sinceProgress.start();
+    m_watchdog->start();
     notifyLater(&TAudioOut::OnStart);
     if (m_stopRequested)
         finish(true);
@@ -154,9 +173,7 @@ void TAudioOut::onWakeup()
         return;
     if (m_failed.load(std::memory_order_acquire)) {
         const std::string reason = m_backend->errorText();
-        if (!reason.empty())
-            m_errorMessage = QString::fromStdString(reason);
-        finish(true);
+        fail(reason.empty() ? QString::fromLatin1(kDeviceFailed) : QString::fromStdString(reason));
         return;
     }
     const unsigned generation = m_generation;
@@ -182,8 +199,29 @@ void TAudioOut::onWakeup()
         finish(false);
 }
 
-void TAudioOut::finish(bool atOnce)
+void TAudioOut::checkProgress()
 {
+    if (m_state != State::Playing && m_state != State::Draining)
+        return;
+    const std::uint64_t rendered = m_rendered.load(std::memory_order_relaxed);
+    if (rendered != m_lastRendered) {
+        m_lastRendered = rendered;
+        m_sinceProgress.start();
+        return;
+    }
+    if (m_sinceProgress.elapsed() > m_stallLimitMs)
+        fail(QString::fromLatin1(kDeviceStalled));
+}
+
+void TAudioOut::fail(const QString& reason)
+{
+    m_errorMessage = reason;
+    finish(true, reason);
+}
+
+void TAudioOut::finish(bool atOnce, const QString& stopError)
+{
+    m_watchdog->stop();
     m_backend->close(atOnce);
     // A natural end runs dry after the last buffer; that silence is no underrun.
     if (!atOnce && m_dry)
@@ -191,23 +229,27 @@ void TAudioOut::finish(bool atOnce)
     m_state = State::Closed;
     ++m_generation;
     m_queuedCount = 0;
-    notifyLater(&TAudioOut::OnStop);
+    notifyLater(&TAudioOut::OnStop, stopError);
 }
 
-void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler)
+void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler, const QString& stopError)
 {
     QMetaObject::invokeMethod(
         this,
-        [this, handler] {
+        [this, handler, stopError] {
             const auto notify = this->*handler;
+            // A handler's nested event loop may deliver another stream's notification.
+            const QString outer = std::exchange(m_stopError, stopError);
             if (notify)
                 notify();
+            m_stopError = outer;
         },
         Qt::QueuedConnection);
 }
 
 std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
 {
+    m_rendered.fetch_add(frames, std::memory_order_relaxed);
     const std::size_t total = frames * m_frameBytes;
     std::size_t bytes = total;
     bool wake = false;

@@ -18,10 +18,17 @@
 //    Active becomes false and OnStop follows.
 // OnStart and OnStop always arrive through the event loop, after the call that caused
 // them has returned. A failed Start sends neither.
+//
+// A device that fails while playing ends the stream with OnStop and its reason in
+// ErrorMessage() and StopError(). So does a device that stops taking data: when no
+// frame has been played for a second longer than the queue lasts (a frozen sound
+// server, a lost session manager, a backend thread that spins), the output stops with
+// "Device unavailable (the output device stopped responding)".
 
 #include "audiobackend.h"
 #include "slotring.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringList>
@@ -34,6 +41,7 @@
 #include <memory>
 #include <vector>
 
+class QTimer;
 class UiWakeup;
 
 class TAudioOut : public QObject, private AudioStreamSource {
@@ -74,6 +82,9 @@ public:
     bool Active() const { return m_state != State::Closed; }
     // Why the last Start failed, or why the device ended a stream by itself.
     QString ErrorMessage() const { return m_errorMessage; }
+    // While OnStop runs: why the device ended that stream by itself; empty when the stop
+    // was asked for or the data ran out.
+    QString StopError() const { return m_stopError; }
     // Output devices in index order, names cut to 31 characters.
     QStringList OutputDeviceNames() const;
     // How often, since the last Start, the device ran out of filled buffers before the
@@ -95,11 +106,14 @@ private:
     bool fill(int slot);
     void queue(int slot);
     void onWakeup();
-    void finish(bool atOnce);
-    void notifyLater(std::function<void()> TAudioOut::*handler);
+    void checkProgress();
+    void fail(const QString& reason);
+    void finish(bool atOnce, const QString& stopError = {});
+    void notifyLater(std::function<void()> TAudioOut::*handler, const QString& stopError = {});
 
     std::unique_ptr<AudioBackend> m_backend;
     UiWakeup* m_wakeup = nullptr;
+    QTimer* m_watchdog = nullptr;
 
     int m_frameRate = 44100;
     int m_quantization = 16;
@@ -108,12 +122,16 @@ private:
     int m_requestedBufferSize = 8192;
     int m_waveDevice = -1;
     QString m_errorMessage;
+    QString m_stopError;
 
     // UI thread only.
     State m_state = State::Closed;
     bool m_stopRequested = false; // StopAtOnce from a fill inside Start
     unsigned m_generation = 0;    // changes whenever a stream ends
     int m_queuedCount = 0;        // buffers handed to the playing side and not yet back
+    std::uint64_t m_lastRendered = 0;
+    QElapsedTimer m_sinceProgress; // since the device last played a frame
+    qint64 m_stallLimitMs = 0;
 
     // Set up by the UI thread before the stream starts; read-only while it runs.
     std::vector<std::vector<std::uint8_t>> m_slots;
@@ -129,6 +147,7 @@ private:
     std::atomic<bool> m_drained{false};
     std::atomic<bool> m_failed{false};
     std::atomic<int> m_underruns{0};
+    std::atomic<std::uint64_t> m_rendered{0}; // frames the device has taken, silence too
 
     // Playing thread only while the stream runs.
     int m_current = -1;

@@ -4,6 +4,7 @@
 // no dropouts, and the whole tone heard up to its last buffer.
 #include "taudioout.h"
 
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStandardPaths>
@@ -13,7 +14,9 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <numbers>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -131,6 +134,73 @@ double soxFrequency(const QString& raw, std::size_t start, std::size_t end, doub
     return match.hasMatch() ? match.captured(1).toDouble() : -1;
 }
 
+// The recorder reaches the sound server that the output under test may not see.
+QProcessEnvironment recorderEnvironment()
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    if (environment.contains("VARNEL_RECORD_SERVER"))
+        environment.insert("PULSE_SERVER", environment.value("VARNEL_RECORD_SERVER"));
+    return environment;
+}
+
+// The CPU time (user and system, in seconds) this process has used so far.
+double processCpuSeconds()
+{
+    QFile stat("/proc/self/stat");
+    if (!stat.open(QIODevice::ReadOnly))
+        return -1;
+    // Fields 14 and 15, counted after the command name, which may hold spaces.
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13)
+        return -1;
+    return (fields[11].toDouble() + fields[12].toDouble()) / double(sysconf(_SC_CLK_TCK));
+}
+
+// Sends stderr (the file descriptor, as the libraries write it) to a file while it
+// lives; lines() then counts what was written.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& path) : m_path(path)
+    {
+        std::fflush(stderr);
+        m_saved = ::dup(STDERR_FILENO);
+        const int file = ::open(qPrintable(path), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(file, STDERR_FILENO);
+        ::close(file);
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture&) = delete;
+    StderrCapture& operator=(const StderrCapture&) = delete;
+
+    void restore()
+    {
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, STDERR_FILENO);
+        ::close(m_saved);
+        m_saved = -1;
+    }
+    // The first 64 KiB at most: a flood must not fill the test's memory.
+    QByteArray text() const
+    {
+        QFile file(m_path);
+        return file.open(QIODevice::ReadOnly) ? file.read(64 * 1024) : QByteArray();
+    }
+    qint64 size() const { return QFileInfo(m_path).size(); }
+
+private:
+    QString m_path;
+    int m_saved = -1;
+};
+
+// The process that a fault is sent to, from the variable the server script sets.
+pid_t serverProcess(const char* variable)
+{
+    return static_cast<pid_t>(qEnvironmentVariableIntValue(variable));
+}
+
 // Runs the event loop until `done` or `timeoutMs` has passed.
 template <typename Done>
 bool waitFor(Done done, int timeoutMs)
@@ -154,10 +224,13 @@ class TestRealServer : public QObject {
     std::vector<std::int16_t> record(const QString& raw, Play play)
     {
         QProcess parec;
+        parec.setProcessEnvironment(recorderEnvironment());
         parec.setStandardOutputFile(raw);
+        // One channel of the monitor: a mono recording of a stereo monitor would mix
+        // both, which PipeWire does at a higher level than PulseAudio.
         parec.start("parec", {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"),
                               "--format=s16le", "--rate=" + QString::number(kRecordRate),
-                              "--channels=1", "--latency-msec=20"});
+                              "--channels=1", "--channel-map=front-left", "--latency-msec=20"});
         if (!parec.waitForStarted(5000))
             return {};
         QTest::qWait(300);
@@ -256,11 +329,12 @@ private slots:
         QVERIFY(heard.longestQuietRun < kRecordRate / 1000);
     }
 
-    // Last, because it ends the server: a device that goes away while playing ends the
-    // stream with OnStop, and a later start reports why it cannot play.
-    void serverDiesWhilePlaying()
+    // A server that freezes (stops answering) while a tone plays: the output notices
+    // that the device takes no more data and stops with its reason, and a stop asked
+    // for while the server is frozen returns at once. The server then goes on.
+    void frozenServer()
     {
-        const pid_t server = qEnvironmentVariableIntValue("VARNEL_PULSE_PID");
+        const pid_t server = serverProcess("VARNEL_FREEZE_PID");
         QVERIFY(server > 0);
         Tone tone;
         tone.loop = true;
@@ -270,16 +344,89 @@ private slots:
         out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
             return tone.fill(buffer, size);
         };
-        bool stopped = false;
-        out.OnStop = [&] { stopped = true; };
+        QString stopError;
+        int stops = 0;
+        out.OnStop = [&] {
+            ++stops;
+            stopError = out.StopError();
+        };
+
         QVERIFY2(out.Start(), qPrintable(out.ErrorMessage()));
         QTest::qWait(500);
         QVERIFY(out.Active());
-        ::kill(server, SIGKILL);
-        QVERIFY(waitFor([&] { return stopped; }, 10000));
+        ::kill(server, SIGSTOP);
+        QElapsedTimer clock;
+        clock.start();
+        const bool stopped = waitFor([&] { return stops > 0; }, 5000);
+        const qint64 noticed = clock.elapsed();
+        std::printf("frozen server noticed after %lld ms: \"%s\"\n", noticed,
+                    qPrintable(stopError));
+        ::kill(server, SIGCONT);
+        QVERIFY(stopped);
+        QCOMPARE(stopError, QString("Device unavailable (the output device stopped responding)"));
+        // The queue lasts 93 ms; a second more, and the stop itself.
+        QVERIFY2(noticed < 2000, qPrintable(QString::number(noticed)));
+
+        // Give the server time to answer the closes it was sent while frozen.
+        QTest::qWait(1000);
+        QVERIFY2(out.Start(), qPrintable(out.ErrorMessage()));
+        QTest::qWait(500);
+        ::kill(server, SIGSTOP);
+        QTest::qWait(200);
+        clock.restart();
+        out.StopAtOnce();
+        const qint64 stopTook = clock.elapsed();
+        ::kill(server, SIGCONT);
+        std::printf("a stop while the server was frozen took %lld ms\n", stopTook);
         QVERIFY(!out.Active());
-        std::printf("after the server died: \"%s\"\n", qPrintable(out.ErrorMessage()));
-        QVERIFY(!out.ErrorMessage().isEmpty());
+        QVERIFY2(stopTook < 1000, qPrintable(QString::number(stopTook)));
+        QVERIFY(waitFor([&] { return stops == 2; }, 2000));
+        QTest::qWait(1000);
+    }
+
+    // Last, because it ends the server: a device that goes away while playing ends the
+    // stream with OnStop and its reason, within 2 s, printing a few lines at most and
+    // leaving no thread of ours at work; a later start reports why it cannot play.
+    void serverDiesWhilePlaying()
+    {
+        const pid_t server = serverProcess("VARNEL_KILL_PID");
+        QVERIFY(server > 0);
+        Tone tone;
+        tone.loop = true;
+        TAudioOut out(makePortAudioBackend());
+        out.setBufferSize(4096);
+        out.setNumBuffers(2);
+        out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+            return tone.fill(buffer, size);
+        };
+        QString stopError;
+        out.OnStop = [&] { stopError = out.StopError(); };
+        QVERIFY2(out.Start(), qPrintable(out.ErrorMessage()));
+        QTest::qWait(500);
+        QVERIFY(out.Active());
+
+        StderrCapture errors(scratch.filePath("stderr.txt"));
+        ::kill(server, SIGKILL);
+        QElapsedTimer clock;
+        clock.start();
+        const bool stopped = waitFor([&] { return !stopError.isEmpty(); }, 5000);
+        const qint64 noticed = clock.elapsed();
+        // What the process does once the stream has gone: nothing, or near enough.
+        const double cpuBefore = processCpuSeconds();
+        QTest::qWait(1000);
+        const double cpuAfter = processCpuSeconds();
+        errors.restore();
+        const QByteArray printed = errors.text();
+        std::printf("after the server died: \"%s\" after %lld ms; then %.0f %% of a core; "
+                    "%lld bytes, %lld lines on stderr:\n%s",
+                    qPrintable(stopError), noticed, (cpuAfter - cpuBefore) * 100, errors.size(),
+                    static_cast<long long>(printed.count('\n')), printed.left(2000).constData());
+        QVERIFY(stopped);
+        QVERIFY(!out.Active());
+        QVERIFY(out.ErrorMessage().startsWith("Device unavailable"));
+        QVERIFY2(noticed < 2000, qPrintable(QString::number(noticed)));
+        QVERIFY2(cpuAfter - cpuBefore < 0.2, qPrintable(QString::number(cpuAfter - cpuBefore)));
+        QVERIFY2(errors.size() < 4096 && printed.count('\n') <= 10, printed.left(2000).constData());
 
         const bool restarted = out.Start();
         std::printf("start without a server: \"%s\"\n", qPrintable(out.ErrorMessage()));

@@ -78,6 +78,7 @@ struct Notifications {
     bool inCall = false;
     bool arrivedInCall = false;
     std::vector<char> order;
+    QStringList stopErrors; // StopError() as each OnStop saw it
 
     void attach(TAudioOut& out)
     {
@@ -86,8 +87,9 @@ struct Notifications {
             order.push_back('S');
             arrivedInCall = arrivedInCall || inCall;
         };
-        out.OnStop = [this] {
+        out.OnStop = [this, &out] {
             ++stops;
+            stopErrors << out.StopError();
             order.push_back('E');
             arrivedInCall = arrivedInCall || inCall;
         };
@@ -434,8 +436,68 @@ private slots:
         QCoreApplication::processEvents();
         QCOMPARE(notes.starts, atOpen ? 0 : 1);
         QCOMPARE(notes.stops, atOpen ? 0 : 1);
+        if (!atOpen)
+            QCOMPARE(notes.stopErrors, QStringList{"Device unavailable (the server went away)"});
         // The output is usable again.
         device->setOpenError({});
+        QVERIFY(out->Start());
+        out->StopAtOnce();
+    }
+
+    // A device that stops taking data (a frozen sound server, a backend thread that
+    // spins) ends the stream with its reason about a second after the queue would have
+    // run dry. One that keeps taking data, even silence because the fills fall behind,
+    // is not stalled, and a stop that was asked for carries no reason.
+    void stalledDeviceEndsTheStream_data()
+    {
+        QTest::addColumn<bool>("clockRuns");
+        QTest::addColumn<bool>("fillsFallBehind");
+        QTest::newRow("the clock stands still") << false << false;
+        QTest::newRow("the clock runs") << true << false;
+        QTest::newRow("the clock runs, the fills fall behind") << true << true;
+    }
+
+    void stalledDeviceEndsTheStream()
+    {
+        QFETCH(bool, clockRuns);
+        QFETCH(bool, fillsFallBehind);
+        // Two buffers of 0.1 s: the queue lasts 0.2 s.
+        configure(44100, 16, 8820, 2);
+        tone.loop = true;
+        tone.samplesPerTone = 44100;
+        if (fillsFallBehind) {
+            out->OnFillBuffer = [this](std::uint8_t* buffer, std::int32_t& size) {
+                QThread::msleep(150);
+                return tone.fill(buffer, size);
+            };
+        }
+        QVERIFY(out->Start());
+        device->play(1000);
+        if (clockRuns)
+            device->runClock(441, 10);
+        QElapsedTimer clock;
+        clock.start();
+        const bool stopped = QTest::qWaitFor([this] { return notes.stops > 0; }, 3000);
+        const qint64 elapsed = clock.elapsed();
+        device->stopClock();
+        QCOMPARE(stopped, !clockRuns);
+        if (clockRuns) {
+            QVERIFY(out->Active());
+            out->StopAtOnce();
+            QCoreApplication::processEvents();
+            QCOMPARE(notes.stopErrors, QStringList{QString()});
+            QCOMPARE(out->ErrorMessage(), QString());
+            return;
+        }
+        const QString stalled = "Device unavailable (the output device stopped responding)";
+        QCOMPARE(notes.stopErrors, QStringList{stalled});
+        QCOMPARE(out->ErrorMessage(), stalled);
+        QVERIFY2(elapsed >= 1000, qPrintable(QString::number(elapsed)));
+        QVERIFY(!out->Active());
+        QVERIFY(!device->isOpen());
+        QCOMPARE(device->lastCloseAtOnce(), std::optional<bool>(true));
+        // Outside the notification the reason is gone; the output starts again.
+        QCOMPARE(out->StopError(), QString());
         QVERIFY(out->Start());
         out->StopAtOnce();
     }

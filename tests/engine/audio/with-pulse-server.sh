@@ -57,5 +57,7 @@ fi
 pactl set-default-sink varnel_null
 
 export VARNEL_PULSE_PID="$server" VARNEL_PULSE_DIR="$dir" VARNEL_PULSE_MONITOR=varnel_null.monitor
+# The process that ends or freezes the sound when it is killed or stopped.
+export VARNEL_KILL_PID="$server" VARNEL_FREEZE_PID="$server" VARNEL_SOUND_SERVER=pulseaudio
 "$@"
 exit $?
