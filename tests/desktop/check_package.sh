@@ -45,8 +45,10 @@ field() { dpkg-deb --field "$deb" "$1"; }
 [[ $(field Section) == sound ]] || fail "Section: $(field Section)"
 depends=$(field Depends)
 depended=$(tr ',' '\n' <<<"$depends" | sed 's/^ *//; s/ .*//')
+# PortAudio is linked from its static library (only that one lets the output limit
+# PortAudio's own error prints), so the package depends on what PortAudio uses instead.
 for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 \
-    libportaudio2 libsndfile1; do
+    libasound2 libsndfile1; do
     grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
 if grep -Eq '^ *[0-9]+ bytes, +[0-9]+ lines +\*? *(pre|post)(inst|rm)' <<<"$info"; then

@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -478,8 +479,10 @@ TEST_F(RenderProgram, ShowsProgressOnATerminal)
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ::close(terminal);
-    EXPECT_NE(shown.find("Varnel_Render: 0% written, "), std::string::npos) << shown;
-    EXPECT_NE(shown.find(" left"), std::string::npos) << shown;
+    // How far it got in its first second depends on the machine's speed.
+    EXPECT_TRUE(std::regex_search(shown, std::regex("Varnel_Render: [0-9]{1,2}% written, "
+                                                    "[0-9]+:[0-9]{2}:[0-9]{2} left")))
+        << shown;
     EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT);
     EXPECT_TRUE(files().empty());
 }
