@@ -282,6 +282,8 @@ private:
     void setOutputSettingsEnabled(bool enabled);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
+    // True when an item of the window's menus has `pressed` as its shortcut.
+    bool menuShortcut(QKeyCombination pressed) const;
 
     EngineState m_engine;
     std::unique_ptr<TAudioOut> m_audioOut;

@@ -164,10 +164,15 @@ private slots:
         w.chkLoop->setChecked(false);
         w.Duration->setText(duration);
         w.OnButton->click();
+#ifdef Q_OS_WIN
+        const QString system = QStringLiteral("Windows");
+#else
+        const QString system = QStringLiteral("the system");
+#endif
         QCOMPARE(p.f.messages->notices,
-                 QStringList{QStringLiteral("Soundcard Error! The system message returned by "
-                                            "Windows was: \nThere must be at least one filled "
-                                            "buffer")});
+                 QStringList{QStringLiteral("Soundcard Error! The system message returned by ") +
+                             system +
+                             QStringLiteral(" was: \nThere must be at least one filled buffer")});
         QVERIFY(!w.AudioOut1().Active());
         QVERIFY(outputSettingsEnabled(w));
         QVERIFY(!w.ScriptStepBusy());
