@@ -55,44 +55,63 @@ serving() {
 }
 
 screen=(-screen 0 1280x1024x24 -nolisten tcp)
-display=
-if [[ -n "${VARNEL_DISPLAYS:-}" ]]; then
-    for number in $VARNEL_DISPLAYS; do
-        [[ -e "/tmp/.X$number-lock" ]] && continue
-        Xvfb ":$number" "${screen[@]}" >"$dir/xvfb.log" 2>&1 &
-        xvfb=$!
-        if await serving "$number"; then
-            display=":$number"
-            break
-        fi
-        stop "$xvfb"
-        xvfb=
-    done
-else
+
+# Starts Xvfb on the first free number of VARNEL_DISPLAYS, or on one it picks itself;
+# sets display.
+startDisplay() {
+    display=
+    if [[ -n "${VARNEL_DISPLAYS:-}" ]]; then
+        for number in $VARNEL_DISPLAYS; do
+            # A server that is still shutting down may keep its socket after its lock.
+            [[ -e "/tmp/.X$number-lock" || -e "/tmp/.X11-unix/X$number" ]] && continue
+            Xvfb ":$number" "${screen[@]}" >"$dir/xvfb.log" 2>&1 &
+            xvfb=$!
+            if await serving "$number"; then
+                display=":$number"
+                return 0
+            fi
+            stop "$xvfb"
+            xvfb=
+        done
+        return 1
+    fi
     exec 3>"$dir/display"
     Xvfb -displayfd 3 "${screen[@]}" >"$dir/xvfb.log" 2>&1 &
     xvfb=$!
     exec 3>&-
-    if await test -s "$dir/display"; then
-        display=":$(head -n 1 "$dir/display")"
-        await xprop -display "$display" -root || display=
-    fi
-fi
-[[ -n "$display" ]] || skip "Xvfb did not start: $(tail -n 2 "$dir/xvfb.log" 2>/dev/null | tr '\n' ' ')"
+    await test -s "$dir/display" || return 1
+    display=":$(head -n 1 "$dir/display")"
+    await xprop -display "$display" -root
+}
 
-export DISPLAY="$display" QT_QPA_PLATFORM=xcb
-unset WAYLAND_DISPLAY XDG_SESSION_TYPE
-openbox --sm-disable >"$dir/openbox.log" 2>&1 &
-wm=$!
 # The window manager is up once it has claimed the screen (EWMH check window); one that
 # has ended will not come up.
 wmRunning() {
     kill -0 "$wm" 2>/dev/null || return 0
     xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'
 }
-if ! await wmRunning || ! kill -0 "$wm" 2>/dev/null; then
-    skip "openbox did not start on $display: $(tail -n 2 "$dir/openbox.log" | tr '\n' ' ') (Xvfb: $(tail -n 3 "$dir/xvfb.log" | tr '\n' ' '))"
-fi
+
+startWindowManager() {
+    openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+    wm=$!
+    await wmRunning && kill -0 "$wm" 2>/dev/null
+}
+
+unset WAYLAND_DISPLAY XDG_SESSION_TYPE
+export QT_QPA_PLATFORM=xcb
+# A display that a parallel test has just given up can refuse new clients for a moment;
+# then the next one is tried.
+for _ in 1 2 3; do
+    startDisplay || skip "Xvfb did not start: $(tail -n 2 "$dir/xvfb.log" 2>/dev/null | tr '\n' ' ')"
+    export DISPLAY="$display"
+    startWindowManager && break
+    reason="openbox did not start on $display: $(tail -n 2 "$dir/openbox.log" | tr '\n' ' ')"
+    stop "$wm"
+    stop "$xvfb"
+    wm=
+    xvfb=
+done
+[[ -n "$wm" ]] || skip "$reason"
 
 "$@"
 exit $?
