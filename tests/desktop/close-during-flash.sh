@@ -26,12 +26,12 @@ for try in 1 2 3; do
     seen=$(now)
     close_request "$main"
     if (($(now) - seen < 500000)); then
-        await_exit "$generator" 100 ||
+        await_generator_end 100 ||
             fail "the generator still runs after its main window was closed during the flash"
         echo "PASS"
         exit 0
     fi
     echo "try $try: the close request came too late to meet the flash"
-    await_exit "$generator" 100 || fail "the generator still runs after its main window was closed"
+    await_generator_end 100 || fail "the generator still runs after its main window was closed"
 done
 fail "no close request met the flash in three tries"

@@ -33,5 +33,5 @@ window_titled "$generator" "Varnel Generator 3.4" >/dev/null ||
 exited "$generator" && fail "the generator ended during the run"
 
 close_request "$main"
-await_exit "$generator" || fail "closing the main window after the run did not end the generator"
+await_generator_end || fail "closing the main window after the run did not end the generator"
 echo "PASS"

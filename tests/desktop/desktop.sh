@@ -198,6 +198,15 @@ await_exit() {
     poll "${2:-100}" exited "$1"
 }
 
+# await_generator_end [TICKS]: the generator ends within TICKS × 50 ms (default 5 s)
+# with exit status 0 (a sanitizer's report would make it non-zero).
+await_generator_end() {
+    await_exit "$generator" "${1:-100}" || return 1
+    local status=0
+    wait "$generator" || status=$?
+    ((status == 0)) || fail "the generator ended with status $status: $(tail -n 5 "$work/generator.log")"
+}
+
 # True while the private sound server plays a stream of some client.
 sound_playing() {
     [[ -n "$(pactl list short sink-inputs 2>/dev/null)" ]]

@@ -49,5 +49,5 @@ xdotool key Escape
 
 activate "$main"
 xdotool key --clearmodifiers ctrl+x
-await_exit "$generator" || fail "Ctrl+X did not end the generator"
+await_generator_end || fail "Ctrl+X did not end the generator"
 echo "PASS"

@@ -20,5 +20,5 @@ await_exit "$editor" || fail "the editor did not end"
 poll 100 is_active "$main" || activate "$main"
 click "$main" 30 $((bar + 290))
 xdotool key --clearmodifiers ctrl+x
-await_exit "$generator" || fail "Ctrl+X in the Level field did not end the generator"
+await_generator_end || fail "Ctrl+X in the Level field did not end the generator"
 echo "PASS"

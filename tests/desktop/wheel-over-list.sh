@@ -12,6 +12,6 @@ xdotool mousemove --window "$main" 498 $((bar + 179))
 xdotool click 4 click 4 click 5 click 5 click 5
 # Ctrl+X (File > Exit) closes the window and saves the settings.
 xdotool key --clearmodifiers ctrl+x
-await_exit "$generator" || fail "Ctrl+X did not end the generator"
+await_generator_end || fail "Ctrl+X did not end the generator"
 grep -qx 'Fs=1' "$(settings_file)" || fail "the wheel changed the list: $(grep Fs= "$(settings_file)")"
 echo "PASS"
