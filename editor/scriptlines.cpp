@@ -97,6 +97,7 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
     result.lineCount = lineCount;
     int lineNumber = 0;
     int notLoaded = 0;
+    std::optional<ScriptCommand> closingKept;
     EditorFields fields;
     try {
         for (;;) {
@@ -107,12 +108,22 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
             if (command == ScriptCommand::None) {
                 result.notices.push_back(invalidCommandMessage(lineNumber));
             } else if (command != ScriptCommand::Rem) {
-                if (result.lineCount == LineRecordTable::kMaxLines) {
+                const bool full = result.lineCount == LineRecordTable::kMaxLines;
+                // A script that does not fit keeps its closing end or repeat line, in place
+                // of the last line read from it, so that it still ends or loops as written.
+                const bool keepClosing =
+                    full && result.lineCount > lineCount &&
+                    (command == ScriptCommand::End || command == ScriptCommand::Repeat);
+                if (full && !keepClosing) {
                     ++notLoaded;
                 } else {
+                    if (keepClosing) {
+                        closingKept = command;
+                        ++notLoaded;
+                    }
                     // The new line starts from what its slot holds; the line's fields
                     // overwrite only the values they carry.
-                    const int line = result.lineCount++;
+                    const int line = keepClosing ? result.lineCount - 1 : result.lineCount++;
                     ScriptLineValues values = scriptLineFromRecord(records[line]);
                     try {
                         applyEditorLine(fields, values);
@@ -135,7 +146,7 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
         result.error = error.what();
     }
     if (notLoaded > 0)
-        result.notices.push_back(linesNotLoadedMessage(notLoaded));
+        result.notices.push_back(linesNotLoadedMessage(notLoaded, closingKept));
     return result;
 }
 
@@ -144,10 +155,16 @@ std::string invalidCommandMessage(int lineNumber)
     return "Invalid command in line " + std::to_string(lineNumber);
 }
 
-std::string linesNotLoadedMessage(int count)
+std::string linesNotLoadedMessage(int count, std::optional<ScriptCommand> closingKept)
 {
     const std::string lines =
         count == 1 ? "1 script line was" : std::to_string(count) + " script lines were";
-    return lines + " not loaded: the editor holds at most " +
-           std::to_string(LineRecordTable::kMaxLines) + " lines.";
+    std::string message = lines + " not loaded: the editor holds at most " +
+                          std::to_string(LineRecordTable::kMaxLines) + " lines.";
+    if (closingKept) {
+        message += std::string(" The closing ") +
+                   (*closingKept == ScriptCommand::Repeat ? "repeat" : "end") +
+                   " line was kept as line " + std::to_string(LineRecordTable::kMaxLines) + ".";
+    }
+    return message;
 }

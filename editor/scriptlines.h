@@ -3,7 +3,9 @@
 // becomes when it is opened or appended, and the script lines a save writes.
 
 #include "linerecords.h"
+#include "scriptline.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,11 +39,13 @@ struct ScriptLoadResult {
 // stops after the first end or repeat line, at an empty command word, and at a pulses
 // field that is not a whole number: that line stays, with the values before its pulses
 // field set. The table holds at most 100 lines; command lines beyond it are counted and
-// reported, never written.
+// reported, never written, except the closing end or repeat line: it replaces the last
+// line this reading added, which is then counted instead.
 ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLineReader& reader);
 
 // "Invalid command in line N".
 std::string invalidCommandMessage(int lineNumber);
 
-// The notice for command lines that did not fit into the table.
-std::string linesNotLoadedMessage(int count);
+// The notice for command lines that did not fit into the table, naming the closing
+// line that was kept in the last line, if one was.
+std::string linesNotLoadedMessage(int count, std::optional<ScriptCommand> closingKept = {});

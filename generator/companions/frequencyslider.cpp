@@ -24,6 +24,7 @@ constexpr int kMaxOuterHeight = 105;
 constexpr int kWindowFontPixels = 10;
 constexpr int kEditFontPixels = 13;
 constexpr int kInitialSampleRate = 22050;
+constexpr int kInitialMinFrequency = 20;
 
 std::string toStd(const QString& text)
 {
@@ -40,7 +41,7 @@ QString frequencyText(int position)
 TfrmFrequencySlider::TfrmFrequencySlider(FrequencySliderHost& host, QWidget* parent)
     : QWidget(parent,
               Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint),
-      m_host(host), MinFreqEdit(new QLineEdit("20", this)),
+      m_host(host), MinFreqEdit(new QLineEdit(QString::number(kInitialMinFrequency), this)),
       MaxFreqEdit(new QLineEdit("11025", this)), FreqSlider(new QSlider(Qt::Horizontal, this))
 {
     setObjectName("frmFrequencySlider");
@@ -51,10 +52,11 @@ TfrmFrequencySlider::TfrmFrequencySlider(FrequencySliderHost& host, QWidget* par
 
     FreqSlider->setObjectName("FreqSlider");
     FreqSlider->setGeometry(4, 1, 571, 23);
-    // The right end matches MaxFreqEdit's first text until the main window applies
-    // its output rate, which it does as soon as this window exists.
-    FreqSlider->setRange(0, sliderMaximum(kInitialSampleRate));
-    FreqSlider->setValue(0);
+    // The left end is the frequency MinFreqEdit shows from the start. The right end
+    // matches MaxFreqEdit's first text until the main window applies its output rate,
+    // which it does as soon as this window exists.
+    FreqSlider->setRange(sliderPosition(kInitialMinFrequency), sliderMaximum(kInitialSampleRate));
+    FreqSlider->setValue(FreqSlider->minimum());
     // A tick every tenth of a decade; arrows move one position, Page Up/Down two.
     FreqSlider->setTickPosition(QSlider::TicksBelow);
     FreqSlider->setTickInterval(100);
@@ -71,7 +73,7 @@ TfrmFrequencySlider::TfrmFrequencySlider(FrequencySliderHost& host, QWidget* par
     MaxFreqEdit->setFont(editFont);
 
     // The window opens with the focus on the track bar, so that the arrow keys move
-    // the frequency at once; the left end stays at 2 Hz until MinFreqEdit is left.
+    // the frequency at once.
     FreqSlider->setFocus();
 
     connect(FreqSlider, &QSlider::valueChanged, this, &TfrmFrequencySlider::FreqSliderChange);

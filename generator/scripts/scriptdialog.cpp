@@ -1,6 +1,7 @@
 #include "scriptdialog.h"
 
 #include "mainwindow.h"
+#include "ownedwindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -35,6 +36,7 @@ TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerato
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    setOwnerWindow(*this, frmGenerator);
     FormCreate();
 }
 

@@ -1,9 +1,10 @@
 #pragma once
 // The progress dialog of a script run: the line being played, and Next and Cancel.
 //
-// It has no parent: the main window is disabled while a script runs, and a child
-// window would be disabled with it. Hiding the dialog, for whatever reason, enables
-// the main window again, and a run ends once it finds the dialog hidden.
+// It belongs to the main window (kept above it) but has no parent widget: the main
+// window is disabled while a script runs, and a child widget would be disabled with it.
+// Hiding the dialog, for whatever reason, enables the main window again, and a run ends
+// once it finds the dialog hidden.
 
 #include <QDialog>
 

@@ -2,6 +2,7 @@
 
 #include "mainwindow.h"
 #include "messageboxes.h"
+#include "ownedwindow.h"
 
 #include <QAction>
 #include <QLineEdit>
@@ -13,6 +14,8 @@ CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
                                    std::unique_ptr<ScreensaverInhibitor> screensaver)
     : m_main(frmGenerator), m_slider(*this), m_screensaver(std::move(screensaver))
 {
+    setOwnerWindow(m_flash, m_main);
+    setOwnerWindow(m_slider, m_main);
     TfrmGenerator::Companions& hooks = m_main.companions();
     hooks.flash = [this] { m_flash.btnFlashClick(); };
     hooks.setSliderRange = [this](int maximum, const QString& maxFreqText) {

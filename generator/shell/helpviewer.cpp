@@ -9,6 +9,9 @@ HelpViewer::HelpViewer() : m_browser(new QTextBrowser(this))
     // The pages live in a static library, whose resources must be registered by hand.
     Q_INIT_RESOURCE(help);
     setObjectName(QStringLiteral("HelpViewer"));
+    // A dialog-type window, so that the window system keeps it above the main window it
+    // belongs to; it keeps the frame buttons of an ordinary window.
+    setWindowFlags(Qt::Dialog | Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     setWindowTitle(tr("Varnel Generator Help"));
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

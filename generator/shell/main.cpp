@@ -8,6 +8,7 @@
 #include "filedialogs.h"
 #include "informationoptions.h"
 #include "mainwindow.h"
+#include "messageboxes.h"
 #include "pictures.h"
 #include "scriptdialog.h"
 #include "scriptrunner.h"
@@ -36,7 +37,7 @@ int main(int argc, char* argv[])
     frmStartSplash->fadeIn();
     frmStartSplash->hold();
 
-    QGuiApplication::setApplicationDisplayName(kProductName);
+    setApplicationTitle(kProductName);
 
     // Created hidden while the splash stays on screen; message boxes raised meanwhile
     // appear over it. Without a display they print on stderr.

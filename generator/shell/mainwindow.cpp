@@ -6,6 +6,7 @@
 #include "helpviewer.h"
 #include "ledshape.h"
 #include "messageboxes.h"
+#include "ownedwindow.h"
 #include "parameters.h"
 #include "persistentsettings.h"
 #include "pictures.h"
@@ -38,6 +39,18 @@ namespace {
 
 const QColor kLedIdle(255, 0, 0);
 const QColor kLedPlaying(0, 255, 0);
+
+// Windows keeps its own name in these texts; elsewhere they name no system. The stored
+// settings hold list indexes, so they read the same on every platform.
+#ifdef Q_OS_WIN
+const QString kDefaultDeviceItem = QStringLiteral("Default Windows Device");
+const QString kSoundcardErrorLead =
+    QStringLiteral("Soundcard Error! The system message returned by Windows was: \n");
+#else
+const QString kDefaultDeviceItem = QStringLiteral("Default Output Device");
+const QString kSoundcardErrorLead =
+    QStringLiteral("Soundcard Error! The system message returned by the system was: \n");
+#endif
 
 std::string text(const QLineEdit* edit)
 {
@@ -145,6 +158,8 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
     adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
+    setOwnerWindow(*m_aboutBox, *this);
+    setOwnerWindow(*m_helpViewer, *this);
 }
 
 TfrmGenerator::~TfrmGenerator()
@@ -422,8 +437,11 @@ void TfrmGenerator::connectHandlers()
     connect(cboSoundQuality, &QComboBox::activated, this,
             guardedSlot(&TfrmGenerator::cboSoundQualityChange));
     for (QComboBox* list : {static_cast<QComboBox*>(WaveForm), WaveDevice, FSList, cboSoundQuality,
-                            BufferSizeEdit, Buffers})
+                            BufferSizeEdit, Buffers}) {
         list->installEventFilter(this);
+        // The wheel must not give a list the focus on its way to changing it.
+        list->setFocusPolicy(Qt::StrongFocus);
+    }
 
     // The user's click on a tab, before the page changes.
     connect(SignalType->tabBar(), &QTabBar::tabBarClicked, this,
@@ -526,8 +544,26 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
         break;
     }
     case QEvent::MouseButtonRelease:
-        if (watched == GroupBox3)
+        // A click on a label or a disabled field inside the group reaches the group too;
+        // only its own free area counts as a click on it.
+        if (watched == GroupBox3 &&
+            !GroupBox3->childAt(static_cast<QMouseEvent*>(event)->position().toPoint()))
             guarded([this] { fEditExit(); });
+        break;
+    case QEvent::Wheel:
+        // A list changes by the wheel only when it has the focus, so that a wheel turned
+        // while the pointer rests on one changes nothing (the up-downs ignore the wheel).
+        if (qobject_cast<QComboBox*>(watched) && !static_cast<QWidget*>(watched)->hasFocus())
+            return true;
+        break;
+    case QEvent::ShortcutOverride:
+        // An edit box keeps Ctrl+X, Ctrl+E and others for itself; the menu's shortcuts
+        // come first in this window.
+        if (!qobject_cast<QMenu*>(watched) &&
+            menuShortcut(static_cast<QKeyEvent*>(event)->keyCombination())) {
+            event->ignore();
+            return true;
+        }
         break;
     default:
         break;
@@ -554,7 +590,7 @@ void TfrmGenerator::FormCreate()
     // 8-9: list index = device number + 1; index 0 is the system's default device.
     const QStringList devices = m_audioOut->OutputDeviceNames();
     WaveDevice->clear();
-    WaveDevice->addItem(QStringLiteral("Default Windows Device"));
+    WaveDevice->addItem(kDefaultDeviceItem);
     for (const QString& name : devices)
         WaveDevice->addItem(name.left(31));
     WaveDevice->setCurrentIndex(0);
@@ -596,13 +632,19 @@ void TfrmGenerator::fillMemoryPresets()
 void TfrmGenerator::FormActivate()
 {
     const QString title = kProductName + QLatin1Char(' ') + kVersionText;
-    QGuiApplication::setApplicationDisplayName(title);
+    setApplicationTitle(title);
     setWindowTitle(title);
     setPulseFieldsEnabled(PulsedOn->isChecked());
 }
 
 void TfrmGenerator::closeEvent(QCloseEvent* event)
 {
+    // A disabled window cannot be closed: a script run (whose dialog's Cancel ends it)
+    // or the About box holds it. The window manager's close box still asks.
+    if (!isEnabled()) {
+        event->ignore();
+        return;
+    }
     FormClose();
     m_aboutBox->close();
     m_helpViewer->close();
@@ -702,6 +744,18 @@ void TfrmGenerator::setPulseFieldsEnabled(bool enabled)
         control->setEnabled(enabled);
 }
 
+bool TfrmGenerator::menuShortcut(QKeyCombination pressed) const
+{
+    const QKeySequence sequence(pressed);
+    for (const QMenu* menu : {File1, Recall1, About1}) {
+        for (const QAction* item : menu->actions()) {
+            if (!item->shortcut().isEmpty() && item->shortcut() == sequence)
+                return true;
+        }
+    }
+    return false;
+}
+
 bool TfrmGenerator::sweepPageActive() const
 {
     return SignalType->currentWidget() == Sweep;
@@ -739,10 +793,15 @@ void TfrmGenerator::fFinalChange()
 void TfrmGenerator::fEditExit()
 {
     // 1. Every frequency text must read as a number; an empty one takes the default too.
+    // A text that stays is not written again, which would move the caret to its end and
+    // clear the field's undo history.
     for (const auto& [field, fallback] :
          {std::pair{fEdit, kDefaultFEdit}, std::pair{fInit, kDefaultFInit},
-          std::pair{fFinal, kDefaultFFinal}})
-        field->setText(QString::fromStdString(ValidFrequencyText(text(field), fallback)));
+          std::pair{fFinal, kDefaultFFinal}}) {
+        const QString valid = QString::fromStdString(ValidFrequencyText(text(field), fallback));
+        if (field->text() != valid)
+            field->setText(valid);
+    }
     // 2-4
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
     m_engine.SampleRate = DeriveSampleRate(text(FSList));
@@ -834,8 +893,7 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 {
     ++m_outputFailures;
     // The system message goes on a line of its own.
-    m_messages->notice(
-        QStringLiteral("Soundcard Error! The system message returned by Windows was: \n") + reason);
+    m_messages->notice(kSoundcardErrorLead + reason);
 }
 
 void TfrmGenerator::stopsignal()

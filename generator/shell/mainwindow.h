@@ -287,6 +287,8 @@ private:
     void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
+    // True when an item of the window's menus has `pressed` as its shortcut.
+    bool menuShortcut(QKeyCombination pressed) const;
 
     EngineState m_engine;
     std::unique_ptr<TAudioOut> m_audioOut;

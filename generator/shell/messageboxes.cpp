@@ -3,9 +3,24 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace {
+
+QString& storedTitle()
+{
+    static QString current;
+    return current;
+}
+
+} // namespace
+
 QString applicationTitle()
 {
-    return QGuiApplication::applicationDisplayName();
+    return storedTitle();
+}
+
+void setApplicationTitle(const QString& title)
+{
+    storedTitle() = title;
 }
 
 void QtMessageBoxes::error(const QString& text)

@@ -25,5 +25,7 @@ public:
 };
 
 // The title the application currently goes by ("Varnel Generator", and after the main
-// window's first activation "Varnel Generator 3.4").
+// window's first activation "Varnel Generator 3.4"). It is the program's own, not Qt's
+// application display name, which the platform would append to every window caption.
 QString applicationTitle();
+void setApplicationTitle(const QString& title);

@@ -5,6 +5,9 @@
 #include "companionwindows.h"
 #include "windowfixture.h"
 
+#include "aboutbox.h"
+#include "helpviewer.h"
+
 #include "taudioout.h"
 
 #include <QAction>
@@ -13,6 +16,8 @@
 #include <QComboBox>
 #include <QSlider>
 #include <QTabWidget>
+#include <QTimer>
+#include <QWindow>
 
 #include <utility>
 #include <vector>
@@ -200,12 +205,55 @@ private slots:
         QCOMPARE(r.colours, 0);
     }
 
+    void otherWindowsBelongToTheMainWindow()
+    {
+        Running r(settings(false, false, false));
+        const QWindow* main = r.w().windowHandle();
+        QVERIFY(main);
+        for (QWidget* window :
+             {static_cast<QWidget*>(&r.w().AboutBox()), static_cast<QWidget*>(&r.w().helpViewer()),
+              static_cast<QWidget*>(&r.slider()),
+              static_cast<QWidget*>(&r.companions.frmFlash())}) {
+            // Kept above the main window by the window system, yet no child widget of it:
+            // the About box must stay usable while the main window is disabled.
+            QVERIFY2(window->windowHandle() && window->windowHandle()->transientParent() == main,
+                     qPrintable(window->objectName()));
+            QVERIFY(!window->parentWidget());
+            QVERIFY(!window->testAttribute(Qt::WA_QuitOnClose));
+        }
+    }
+
     void hiddenFlashButtonRunsTheFlash()
     {
         Running r(settings(false, false, false));
         r.w().btnFlash->click();
         QCOMPARE(r.colours, 6);
         QVERIFY(!r.companions.frmFlash().isVisible());
+    }
+
+    // Last, since it runs the application's own event loop to its end.
+    void closingDuringTheFlashEndsTheProgram()
+    {
+        Running r(settings(true, false, false));
+        QVERIFY(r.f.activate());
+        r.w().Duration->setText("1");
+        r.w().chkLoop->setChecked(false);
+        // The user closes the main window as soon as the screen turns black.
+        bool closed = false;
+        QObject::connect(&r.companions.frmFlash(), &TfrmFlash::colourChanged, r.f.window.get(),
+                         [&r, &closed] {
+                             if (!closed)
+                                 closed = r.w().close();
+                         });
+        QTimer::singleShot(0, r.f.window.get(), [&r] { r.w().OnButtonClick(); });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        watchdog.start(10000);
+        QCOMPARE(QApplication::exec(), 0);
+        QVERIFY(closed);
+        QVERIFY(r.colours > 0);
+        QVERIFY(!r.w().isVisible());
     }
 };
 

@@ -144,8 +144,9 @@ void FrequencySliderTest::windowMetrics()
     QCOMPARE(m_slider->width(), 770);
 
     QCOMPARE(m_min->text(), QString("20"));
-    QCOMPARE(m_track->minimum(), 0);
-    QCOMPARE(m_track->value(), 0);
+    // The left end is the 20 Hz its box shows, from the start.
+    QCOMPARE(m_track->minimum(), 1000);
+    QCOMPARE(m_track->value(), 1000);
     QCOMPARE(m_track->orientation(), Qt::Horizontal);
     QCOMPARE(m_track->tickInterval(), 100);
     QCOMPARE(m_track->singleStep(), 1);
@@ -215,7 +216,7 @@ void FrequencySliderTest::draggingWritesTheFrequency_data()
     QTest::addColumn<QString>("written");
     QTest::addRow("right end") << 3741 << "11016";
     QTest::addRow("1000 Hz") << 2699 << "1000";
-    QTest::addRow("left end") << 0 << "2";
+    QTest::addRow("left end") << 1000 << "20";
 }
 
 void FrequencySliderTest::draggingWritesTheFrequency()
@@ -246,8 +247,8 @@ void FrequencySliderTest::rightEndByKeyboard()
     QCOMPARE(m_track->value(), 3739);
     QCOMPARE(m_host->fEdit, QString("10966"));
     QTest::keyClick(m_track, Qt::Key_Home);
-    QCOMPARE(m_track->value(), 0);
-    QCOMPARE(m_host->fEdit, QString("2"));
+    QCOMPARE(m_track->value(), 1000);
+    QCOMPARE(m_host->fEdit, QString("20"));
 }
 
 void FrequencySliderTest::opensAtTheFrequencyAndStepsRight()
@@ -284,7 +285,7 @@ void FrequencySliderTest::opensWithAFrequencyThatHasNoPosition()
     m_slider->freqSlider1Toggled(true);
     QCOMPARE(m_host->errors, QStringList{error});
     QVERIFY(!m_slider->isVisible());
-    QCOMPARE(m_track->value(), 0);
+    QCOMPARE(m_track->value(), 1000);
 }
 
 void FrequencySliderTest::movesWhileTheMainWindowIsActiveDoNotWriteBack()
@@ -300,7 +301,7 @@ void FrequencySliderTest::movesWhileTheMainWindowIsActiveDoNotWriteBack()
     m_slider->setSliderPosition(2342);
     QCOMPARE(m_track->value(), 2342);
     m_slider->setSliderPosition(-50);
-    QCOMPARE(m_track->value(), 0);
+    QCOMPARE(m_track->value(), 1000);
     QVERIFY(m_host->writes.isEmpty());
 
     // Nor when a shortcut of the main window runs while the slider is active.
@@ -398,7 +399,7 @@ void FrequencySliderTest::commaIsRefused_data()
     QTest::addColumn<QString>("edit");
     QTest::addColumn<QString>("restored");
     QTest::addRow("MinFreqEdit") << "MinFreqEdit"
-                                 << "2";
+                                 << "20";
     QTest::addRow("MaxFreqEdit") << "MaxFreqEdit"
                                  << "11016";
 }
@@ -411,7 +412,7 @@ void FrequencySliderTest::commaIsRefused()
     auto* field = m_slider->findChild<QLineEdit*>(edit);
     typeAndEnter(field, "12,5");
     QCOMPARE(field->text(), restored);
-    QCOMPARE(m_track->minimum(), 0);
+    QCOMPARE(m_track->minimum(), 1000);
     QCOMPARE(m_track->maximum(), 3741);
     QVERIFY(m_host->writes.isEmpty());
 }
@@ -452,7 +453,7 @@ void FrequencySliderTest::leavingForAnotherWindowKeepsTheText()
     waitUntilActive(m_slider.get());
     QTRY_VERIFY(m_min->hasFocus());
     m_max->setFocus();
-    QCOMPARE(m_min->text(), QString("2"));
+    QCOMPARE(m_min->text(), QString("20"));
 }
 
 void FrequencySliderTest::closeBoxUnchecksTheItem()

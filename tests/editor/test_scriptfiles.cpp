@@ -284,10 +284,12 @@ private slots:
         script += "end\r\n";
         open(writeScript("long.vns", script));
         QCOMPARE(form().lineCount(), 100);
-        QCOMPARE(form().LineRecords[99].Duration, std::string("100"));
-        QCOMPARE(
-            m_messages->notices,
-            QStringList{"21 script lines were not loaded: the editor holds at most 100 lines."});
+        // The closing end takes the last line, so a saved-back script still ends there.
+        QCOMPARE(form().LineRecords[99].Command, kCommandEnd);
+        QCOMPARE(form().LineRecords[98].Duration, std::string("99"));
+        QCOMPARE(m_messages->notices,
+                 QStringList{"21 script lines were not loaded: the editor holds at most 100 lines. "
+                             "The closing end line was kept as line 100."});
         append(writeScript("more.vns", "delay 1\r\nend\r\n"));
         QCOMPARE(form().lineCount(), 100);
         QCOMPARE(form().LineRecords[99].Duration, std::string("100"));

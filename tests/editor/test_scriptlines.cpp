@@ -127,14 +127,17 @@ TEST(ScriptLoad, CommandLinesBeyondTheHundredthAreCountedNotWritten)
     table[100] = kOldSweep;
     const ScriptLoadResult result = load(table, 0, text);
     EXPECT_EQ(result.lineCount, 100);
+    // The closing end takes the last line, in place of the 100th delay, so the script
+    // still ends there; the slot keeps the values the end line does not set.
+    EXPECT_EQ(table[98].Duration, "99");
     EXPECT_EQ(table[99].Duration, "100");
-    EXPECT_EQ(table[99].Command, kCommandDelay);
+    EXPECT_EQ(table[99].Command, kCommandEnd);
     EXPECT_EQ(table[100], kOldSweep);
-    // Six delays and the end did not fit.
+    // Six delays did not fit.
     EXPECT_EQ(result.notices,
               (std::vector<std::string>{"Invalid command in line 107",
                                         "6 script lines were not loaded: the editor holds at most "
-                                        "100 lines."}));
+                                        "100 lines. The closing end line was kept as line 100."}));
     EXPECT_EQ(table[-1].Command, kNothingCopied);
 
     const ScriptLoadResult appended = load(table, 100, "delay 1\r\nend\r\n");
@@ -143,6 +146,21 @@ TEST(ScriptLoad, CommandLinesBeyondTheHundredthAreCountedNotWritten)
     EXPECT_EQ(appended.notices.back(), linesNotLoadedMessage(2));
     EXPECT_EQ(linesNotLoadedMessage(1),
               "1 script line was not loaded: the editor holds at most 100 lines.");
+}
+
+TEST(ScriptLoad, AppendThatDoesNotFitKeepsItsClosingRepeat)
+{
+    LineRecordTable table;
+    const ScriptLoadResult result =
+        load(table, 98, "tone 440 1 0 50 100\r\ndelay 1\r\ndelay 2\r\nrepeat\r\n");
+    EXPECT_EQ(result.lineCount, 100);
+    EXPECT_EQ(table[98].Command, kCommandTone);
+    EXPECT_EQ(table[99].Command, kCommandRepeat);
+    // Both delays are lost: the second did not fit, the repeat took the first one's place.
+    EXPECT_EQ(result.notices,
+              (std::vector<std::string>{linesNotLoadedMessage(2, ScriptCommand::Repeat)}));
+    EXPECT_EQ(result.notices.back(), "2 script lines were not loaded: the editor holds at most 100 "
+                                     "lines. The closing repeat line was kept as line 100.");
 }
 
 TEST(ScriptSave, RecordsMapToScriptLinesOneToOne)

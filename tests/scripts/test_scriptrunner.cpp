@@ -4,6 +4,7 @@
 // run, and the two File menu commands.
 
 #include "runnerfixture.h"
+#include "soundcarderror.h"
 
 #include "conversion.h"
 
@@ -412,11 +413,7 @@ private slots:
         RunnerFixture f;
         f.device->setOpenError(openError.toStdString());
         QCOMPARE(f.runner->Runscript(f.script(script)), ScriptRunEnd::OutputFailed);
-        QCOMPARE(
-            f.messages->notices,
-            QStringList{
-                QStringLiteral("Soundcard Error! The system message returned by Windows was: \n") +
-                reason});
+        QCOMPARE(f.messages->notices, QStringList{kSoundcardErrorLead + reason});
         QCOMPARE(f.starts, 0);
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(f.window->isEnabled());
@@ -484,9 +481,8 @@ private slots:
         QCOMPARE(f.runner->Runscript(f.script("tone 440 5 0 50 100\ntone 1000 1 0 50 100\nend\n")),
                  ScriptRunEnd::OutputFailed);
         QCOMPARE(f.messages->notices,
-                 QStringList{QStringLiteral("Soundcard Error! The system message returned by "
-                                            "Windows was: \nDevice unavailable (the server went "
-                                            "away)")});
+                 QStringList{kSoundcardErrorLead +
+                             QStringLiteral("Device unavailable (the server went away)")});
         QCOMPARE(f.starts, 1);
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(f.window->isEnabled());
@@ -593,6 +589,42 @@ private slots:
         real.OpenQuillpad1Click();
         QCOMPARE(f.messages->errors, QStringList());
         QCOMPARE(f.messages->notices, QStringList());
+    }
+
+    // The window manager's close box still reaches the main window that a run holds
+    // disabled. The request is refused, so the program never runs on without a window;
+    // once the run is over, closing ends the application's event loop. Last, since it
+    // runs that loop to its end.
+    void closeDuringARunIsRefused()
+    {
+        RunnerFixture f;
+        TfrmGenerator& w = *f.window;
+        f.chosenFile = f.script("tone 440 100 0 50 100\nend\n");
+        w.show();
+        bool closedDuringRun = true;
+        bool visibleDuringRun = false;
+        f.onStart = [&](int) {
+            QTimer::singleShot(0, f.frmScript.get(), [&] {
+                closedDuringRun = w.close();
+                visibleDuringRun = w.isVisible() && f.frmScript->isVisible();
+                f.frmScript->Cancel->click();
+            });
+        };
+        bool closedAfterRun = false;
+        QTimer::singleShot(0, &w, [&] {
+            w.RunScript1->trigger();
+            closedAfterRun = w.close();
+        });
+        QTimer watchdog;
+        watchdog.setSingleShot(true);
+        connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });
+        watchdog.start(10000);
+        QCOMPARE(QCoreApplication::exec(), 0);
+        QVERIFY(!closedDuringRun);
+        QVERIFY(visibleDuringRun);
+        QVERIFY(closedAfterRun);
+        QVERIFY(!w.isVisible());
+        QCOMPARE(f.starts, 1);
     }
 };
 

@@ -21,7 +21,9 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QTabWidget>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -138,7 +140,11 @@ private slots:
         WindowFixture f({}, devices);
         TfrmGenerator& w = *f.window;
         QCOMPARE(w.WaveDevice->count(), devices.size() + 1);
+#ifdef Q_OS_WIN
         QCOMPARE(w.WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+#else
+        QCOMPARE(w.WaveDevice->itemText(0), QStringLiteral("Default Output Device"));
+#endif
         for (int i = 0; i < devices.size(); ++i)
             QCOMPARE(w.WaveDevice->itemText(i + 1), devices[i].left(31));
         QCOMPARE(w.WaveDevice->currentIndex(), 0);
@@ -247,7 +253,9 @@ private slots:
         QVERIFY(!w.Pulses->isEnabled());
         QVERIFY(f.activate());
         QCOMPARE(w.windowTitle(), QStringLiteral("Varnel Generator 3.4"));
-        QCOMPARE(QGuiApplication::applicationDisplayName(), QStringLiteral("Varnel Generator 3.4"));
+        QCOMPARE(applicationTitle(), QStringLiteral("Varnel Generator 3.4"));
+        // Qt's display name stays unset: the platform would append it to every caption.
+        QVERIFY(QGuiApplication::applicationDisplayName() != applicationTitle());
         QVERIFY(w.Pulses->isEnabled() && w.DutyCycle->isEnabled());
         QVERIFY(w.PulsesUpDown->isEnabled() && w.DutyCycleUpDown->isEnabled());
     }
@@ -621,6 +629,114 @@ private slots:
         QTest::keyClick(w.Duration, Qt::Key_Enter);
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
+    }
+
+    void menuShortcutsActInAField_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QKeySequence>("keys");
+        // Ctrl+X and Ctrl+E are an edit box's own keys (cut, end of line) until the
+        // window claims them.
+        QTest::addRow("Exit from fEdit") << "Exit1"
+                                         << "fEdit" << QKeySequence(Qt::CTRL | Qt::Key_X);
+        QTest::addRow("Editor from fEdit") << "OpenQuillpad1"
+                                           << "fEdit" << QKeySequence(Qt::CTRL | Qt::Key_E);
+        QTest::addRow("Editor from Amplitude") << "OpenQuillpad1"
+                                               << "Amplitude" << QKeySequence(Qt::CTRL | Qt::Key_E);
+        QTest::addRow("Load from Duration") << "LoadSweepSettings1"
+                                            << "Duration" << QKeySequence(Qt::CTRL | Qt::Key_L);
+        QTest::addRow("Save from Amplitude") << "SaveSweepSettingsAs1"
+                                             << "Amplitude" << QKeySequence(Qt::CTRL | Qt::Key_S);
+        QTest::addRow("Run from Duration") << "RunScript1"
+                                           << "Duration" << QKeySequence(Qt::CTRL | Qt::Key_R);
+        QTest::addRow("Slider from fEdit") << "FreqSlider1"
+                                           << "fEdit" << QKeySequence(Qt::CTRL | Qt::Key_F);
+    }
+
+    void menuShortcutsActInAField()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, field);
+        QFETCH(QKeySequence, keys);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* action = w.findChild<QAction*>(item);
+        auto* edit = w.findChild<QLineEdit*>(field);
+        QVERIFY(action && edit);
+        QSignalSpy triggered(action, &QAction::triggered);
+        edit->setFocus(Qt::TabFocusReason);
+        edit->selectAll();
+        const QString before = edit->text();
+        QTest::keySequence(edit, keys);
+        QCOMPARE(triggered.size(), 1);
+        QCOMPARE(edit->text(), before);
+        if (action == w.Exit1)
+            QVERIFY(!w.isVisible());
+    }
+
+    void wheelChangesOnlyAFocusedList()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.OnButton->setFocus();
+        const int index = w.FSList->currentIndex();
+        const QPointF at(10, 10);
+        QWheelEvent notch(at, w.FSList->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                          Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.FSList, &notch);
+        QCOMPARE(w.FSList->currentIndex(), index);
+        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
+        // A wheel does not take the focus to a list either.
+        QCOMPARE(w.FSList->focusPolicy(), Qt::StrongFocus);
+
+        w.FSList->setFocus(Qt::TabFocusReason);
+        QWheelEvent focusedNotch(at, w.FSList->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
+                                 Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w.FSList, &focusedNotch);
+        QCOMPARE(w.FSList->currentIndex(), index + 1);
+    }
+
+    void leavingKeepsAValidFrequencyTextUntouched()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.fEdit->setFocus(Qt::TabFocusReason);
+        w.fEdit->selectAll();
+        QTest::keyClicks(w.fEdit, QStringLiteral("1500"));
+        w.fEdit->setCursorPosition(1);
+        QTest::keyClick(w.fEdit, Qt::Key_Return);
+        QVERIFY(w.AudioOut1().Active());
+        QCOMPARE(w.engine().InitialFreqRatio, ratio(1500, 22050));
+        // The caret stays where it was and the typing can still be undone.
+        QCOMPARE(w.fEdit->cursorPosition(), 1);
+        QVERIFY(w.fEdit->isUndoAvailable());
+        w.stopsignal();
+        // A text that must change is still replaced.
+        w.fEdit->setText(QString());
+        f.leave(w.fEdit);
+        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
+    }
+
+    void onlyTheFreeAreaOfThePulseGroupCounts()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        // A duty cycle typed by the program reaches the engine only through fEditExit.
+        const float before = w.engine().DutyFraction;
+        w.DutyCycle->setText(QStringLiteral("20"));
+        for (QWidget* inside : {static_cast<QWidget*>(w.Label5), static_cast<QWidget*>(w.Label7),
+                                static_cast<QWidget*>(w.Pulses)}) {
+            QTest::mouseClick(inside, Qt::LeftButton, {}, QPoint(2, 2));
+            QCOMPARE(w.engine().DutyFraction, before);
+        }
+        QVERIFY(!w.GroupBox3->childAt(QPoint(110, 115)));
+        QTest::mouseClick(w.GroupBox3, Qt::LeftButton, {}, QPoint(110, 115));
+        QVERIFY(w.engine().DutyFraction != before);
     }
 
     void helpTopics()

@@ -3,6 +3,7 @@
 // On/Off stop, a tone that ends by itself, a rejected frequency, a failed start.
 
 #include "windowfixture.h"
+#include "soundcarderror.h"
 
 #include "ledshape.h"
 #include "taudioout.h"
@@ -164,10 +165,15 @@ private slots:
         w.chkLoop->setChecked(false);
         w.Duration->setText(duration);
         w.OnButton->click();
+#ifdef Q_OS_WIN
+        const QString system = QStringLiteral("Windows");
+#else
+        const QString system = QStringLiteral("the system");
+#endif
         QCOMPARE(p.f.messages->notices,
-                 QStringList{QStringLiteral("Soundcard Error! The system message returned by "
-                                            "Windows was: \nThere must be at least one filled "
-                                            "buffer")});
+                 QStringList{QStringLiteral("Soundcard Error! The system message returned by ") +
+                             system +
+                             QStringLiteral(" was: \nThere must be at least one filled buffer")});
         QVERIFY(!w.AudioOut1().Active());
         QVERIFY(outputSettingsEnabled(w));
         QVERIFY(!w.ScriptStepBusy());
@@ -213,8 +219,7 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
         QTRY_COMPARE(w.LED->brushColor(), kRed);
         QCOMPARE(p.f.messages->notices,
-                 QStringList{"Soundcard Error! The system message returned by Windows was: \n" +
-                             reason});
+                 QStringList{kSoundcardErrorLead + reason});
         QCOMPARE(p.flashes, 0);
         QCOMPARE(p.scriptDialogHidden, 1);
         QVERIFY(outputSettingsEnabled(w));

@@ -1,0 +1,213 @@
+# Helpers of the desktop tests, sourced by each of them. They run inside
+# with-desktop.sh (a private display with openbox) and, for the generator, inside
+# with-pulse-server.sh (a private sound server, a private HOME). They start the real
+# programs, drive them with xdotool as a user would, read window properties with
+# xprop and wmctrl, and stop whatever they started by its PID.
+#
+# Every wait is a bounded poll; a failure prints the reason, leaves a screenshot in
+# VARNEL_DESKTOP_SHOTS (when set) and exits 1.
+set -u
+
+: "${VARNELSIG:?the path of the generator}"
+work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-desktop-test.XXXXXX") || exit 1
+started=()
+
+cleanup() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        poll 40 exited "$pid" || kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*" >&2
+    if [[ -n "${VARNEL_DESKTOP_SHOTS:-}" ]]; then
+        mkdir -p "$VARNEL_DESKTOP_SHOTS"
+        local shot
+        shot="$VARNEL_DESKTOP_SHOTS/$(basename "$0" .sh).png"
+        import -window root "$shot" 2>/dev/null && echo "screenshot: $shot" >&2
+    fi
+    exit 1
+}
+
+# poll TICKS COMMAND...: runs COMMAND every 50 ms until it succeeds, for at most TICKS
+# × 50 ms (and at least once).
+poll() {
+    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 50000))
+    shift
+    while true; do
+        "$@" >/dev/null 2>&1 && return 0
+        ((${EPOCHREALTIME//[^0-9]/} < deadline)) || return 1
+        sleep 0.05
+    done
+}
+
+# A process that has ended, reaped or not (a zombie has ended too).
+exited() {
+    local state
+    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
+    [[ "$state" == Z* ]]
+}
+
+# The visible windows of process PID that the window manager manages, one id a line.
+windows() {
+    local managed id found=1
+    managed=" $(xprop -root _NET_CLIENT_LIST | grep -o '0x[0-9a-f]*' | while read -r hex; do
+        echo -n "$((hex)) "
+    done)"
+    for id in $(xdotool search --onlyvisible --pid "$1" --name '.*' 2>/dev/null); do
+        if [[ "$managed" == *" $id "* ]]; then
+            echo "$id"
+            found=0
+        fi
+    done
+    return $found
+}
+
+# The visible window of process PID whose title is exactly TITLE.
+window_titled() {
+    local id
+    for id in $(windows "$1"); do
+        if [[ "$(xdotool getwindowname "$id" 2>/dev/null)" == "$2" ]]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# A visible window of process PID other than the windows given after it.
+other_window() {
+    local pid=$1 id known other
+    shift
+    for id in $(windows "$pid"); do
+        known=
+        for other in "$@"; do
+            [[ "$id" == "$other" ]] && known=1
+        done
+        if [[ -z "$known" ]]; then
+            echo "$id"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# await_titled PID TITLE: waits (5 s at most) for such a window and prints its id.
+await_titled() {
+    poll 100 window_titled "$1" "$2" || fail "no window \"$2\" of process $1"
+    window_titled "$1" "$2"
+}
+
+# await_other PID WINDOW...: waits for a window other than those given and prints it.
+await_other() {
+    poll 100 other_window "$@" || fail "no new window of process $1"
+    other_window "$@"
+}
+
+title() {
+    xdotool getwindowname "$1"
+}
+
+# The window a window is transient for (WM_TRANSIENT_FOR), in decimal; empty for none.
+transient_for() {
+    local value
+    value=$(xprop -id "$1" WM_TRANSIENT_FOR 2>/dev/null | grep -o '0x[0-9a-f]*')
+    [[ -n "$value" ]] && echo $((value))
+}
+
+# Position of a window in the window manager's stacking order (higher is above).
+stacking_index() {
+    local index=0 id
+    for id in $(xprop -root _NET_CLIENT_LIST_STACKING | grep -o '0x[0-9a-f]*'); do
+        if ((id == $1)); then
+            echo "$index"
+            return 0
+        fi
+        ((index++))
+    done
+    return 1
+}
+
+# The window manager's close request, as the close box of the window's frame sends it.
+close_request() {
+    wmctrl -i -c "$1"
+}
+
+activate() {
+    xdotool windowactivate --sync "$1" >/dev/null 2>&1 || fail "window $1 cannot be activated"
+    poll 100 is_active "$1" || fail "window $1 did not become active"
+}
+
+is_active() {
+    [[ "$(xdotool getactivewindow 2>/dev/null)" == "$1" ]]
+}
+
+# click WINDOW X Y: a left click at client coordinates of the window.
+click() {
+    xdotool mousemove --window "$1" "$2" "$3" click 1
+}
+
+# The generator's main window has a fixed client area of 652 × 373 pixels under its
+# menu bar; the menu bar's height depends on the fonts, so it is measured.
+menu_bar_height() {
+    local height
+    height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
+    echo $((height - 373))
+}
+
+settings_file() {
+    echo "${XDG_CONFIG_HOME:-$HOME/.config}/Kellwick/Varnel Generator.ini"
+}
+
+# write_settings KEY=VALUE...: the generator's stored settings before it starts; the
+# keys not given keep the defaults (all nine must be there, or none is read).
+write_settings() {
+    local file key
+    local -A values=([Fs]=1 [Buffers]=2 [BufferSize]=2 [SoundQ]=1 [WaveForm]=0
+        [Flashscreenwhenfinished]=0 [DisableScreensaver]=0 [FreqSlider1]=0 [PositiveOffset]=0)
+    for key in "$@"; do
+        values[${key%%=*}]=${key#*=}
+    done
+    file=$(settings_file)
+    mkdir -p "$(dirname "$file")"
+    {
+        echo "[General]"
+        for key in "${!values[@]}"; do
+            echo "$key=${values[$key]}"
+        done
+    } >"$file"
+}
+
+# start_generator [ARGUMENT]: starts the generator and waits for its activated main
+# window; sets generator (its PID) and main (its window).
+start_generator() {
+    "$VARNELSIG" "$@" >"$work/generator.log" 2>&1 &
+    generator=$!
+    started+=("$generator")
+    main=$(await_titled "$generator" "Varnel Generator 3.4") || exit 1
+}
+
+# await_exit PID [TICKS]: the process ends within TICKS × 50 ms (default 5 s).
+await_exit() {
+    poll "${2:-100}" exited "$1"
+}
+
+# await_generator_end [TICKS]: the generator ends within TICKS × 50 ms (default 5 s)
+# with exit status 0 (a sanitizer's report would make it non-zero).
+await_generator_end() {
+    await_exit "$generator" "${1:-100}" || return 1
+    local status=0
+    wait "$generator" || status=$?
+    ((status == 0)) || fail "the generator ended with status $status: $(tail -n 5 "$work/generator.log")"
+}
+
+# True while the private sound server plays a stream of some client.
+sound_playing() {
+    [[ -n "$(pactl list short sink-inputs 2>/dev/null)" ]]
+}
