@@ -20,6 +20,7 @@
 // them has returned. A failed Start sends neither.
 
 #include "audiobackend.h"
+#include "firstfill.h"
 #include "slotring.h"
 
 #include <QObject>
@@ -38,8 +39,8 @@ class UiWakeup;
 
 class TAudioOut : public QObject, private AudioStreamSource {
 public:
-    static constexpr int kMinBufferSize = 512;
-    static constexpr int kMaxBufferSize = 1 << 22;
+    static constexpr int kMinBufferSize = kMinFillBytes;
+    static constexpr int kMaxBufferSize = kMaxFillBytes;
     static constexpr int kMaxBuffers = 4;
 
     explicit TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);
