@@ -4,9 +4,12 @@
 #include "engine.h"
 #include "firstfill.h"
 #include "parameters.h"
+#include "scriptfile.h"
+#include "textfile.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 namespace {
 
@@ -247,4 +250,19 @@ Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& out
     }
     timeline.total = now;
     return timeline;
+}
+
+Timeline ScriptTimeline(const std::vector<ScriptLineValues>& lines, const TimelineOutput& output)
+{
+    GeneratorScriptCursor cursor{TextLineReader(encodeTextLines(scriptFileLines(lines)))};
+    return ScriptTimeline(cursor, output);
+}
+
+std::string timelineClock(double seconds)
+{
+    const auto millis = static_cast<long long>(std::llround(seconds * 1000));
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", millis / 60000, millis / 1000 % 60,
+                  millis % 1000);
+    return text;
 }

@@ -15,6 +15,7 @@
 // pause, a repeat and an end take no time (a pause waits for the user).
 
 #include "scriptcursor.h"
+#include "scriptline.h"
 
 #include <cstdint>
 #include <optional>
@@ -64,3 +65,10 @@ struct Timeline {
 // error ends the run. Throws ConversionError for a bandwidth text that is no number,
 // FileError when the script cannot be read.
 Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& output);
+
+// The timeline of the script file that the editor writes for `lines` (its header line
+// is line 1, so lines[k] is line k + 2). Throws as ScriptTimeline and scriptFileLines.
+Timeline ScriptTimeline(const std::vector<ScriptLineValues>& lines, const TimelineOutput& output);
+
+// Minutes, seconds and milliseconds: "1:05.250".
+std::string timelineClock(double seconds);

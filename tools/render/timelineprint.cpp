@@ -58,16 +58,6 @@ std::string trimmed3(double value)
     return text;
 }
 
-// Minutes, seconds and milliseconds: 1:05.250.
-std::string clock(double seconds)
-{
-    const auto millis = static_cast<long long>(seconds * 1000 + 0.5);
-    char text[64];
-    std::snprintf(text, sizeof text, "%lld:%02lld.%03lld", millis / 60000, millis / 1000 % 60,
-                  millis % 1000);
-    return text;
-}
-
 // A message box's line break, as one line.
 std::string oneLine(const std::string& note)
 {
@@ -120,7 +110,7 @@ std::string timelineTable(const Timeline& timeline)
         char head[96];
         std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s", row.line,
                       row.command == ScriptCommand::None ? "?" : commandWord(row.command).data(),
-                      clock(row.start).c_str(), (fixed3(row.duration) + " s").c_str());
+                      timelineClock(row.start).c_str(), (fixed3(row.duration) + " s").c_str());
         std::string text = head;
         if (row.freqStart) {
             text += "  " + fixed3(*row.freqStart);
@@ -143,7 +133,7 @@ std::string timelineTable(const Timeline& timeline)
             text.pop_back();
         table += text + '\n';
     }
-    table += "total " + clock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
+    table += "total " + timelineClock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
     if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
         table += ", one pass";
     table += '\n';
