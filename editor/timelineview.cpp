@@ -187,12 +187,14 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     painter.drawRect(plot);
 
     const QColor toneColour(40, 90, 200);
+    // The selected line stands out from the others also on a pale shading.
+    const QColor selectedColour(215, 105, 0);
     for (const TimelineRow& row : m_timeline.rows) {
         const bool selected = row.line == m_selectedLine;
         const double left = x(row.start);
         const double right = x(row.start + row.duration);
         if (row.freqStart && *row.freqStart > 0 && row.duration > 0) {
-            const QColor colour = selected ? highlight : toneColour;
+            const QColor colour = selected ? selectedColour : toneColour;
             if (row.sweep == TimelineSweep::None) {
                 const QRectF bar(left, y(*row.freqStart) - (selected ? 4 : 3),
                                  std::max(right - left, 1.0), selected ? 8 : 6);
@@ -216,7 +218,7 @@ void TimelinePicture::paintEvent(QPaintEvent*)
         }
         if (row.command == ScriptCommand::Pause) {
             painter.setPen(
-                QPen(selected ? highlight : colours.color(QPalette::Text), 1.5, Qt::DashLine));
+                QPen(selected ? selectedColour : colours.color(QPalette::Text), 1.5, Qt::DashLine));
             painter.drawLine(QPointF(left, plot.top()), QPointF(left, plot.bottom()));
             painter.fillRect(QRectF(left - 5, plot.top() + 2, 3, 10), painter.pen().color());
             painter.fillRect(QRectF(left + 2, plot.top() + 2, 3, 10), painter.pen().color());
