@@ -70,6 +70,7 @@ public:
     explicit ScriptedWindow(const TimelineOutput& output) : m_output(output)
     {
         m_signal.FSList = output.FSList;
+        // A bandwidth that is no number fails here, before any line.
         DeriveSampleRate(output.FSList);
     }
 
