@@ -5,6 +5,7 @@
 #include "scriptlines.h"
 #include "tabcontrol.h"
 #include "textfile.h"
+#include "timelineview.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -234,6 +235,10 @@ void TMainForm::createMenus()
     AddLine1 = makeAction(Edit1, "AddLine1", tr("&Add Line"), QKeySequence(Qt::Key_F3));
     DeleteLine1 = Edit1->addMenu(tr("&Delete..."));
     DeleteLine1->setObjectName(QStringLiteral("DeleteLine1"));
+
+    View1 = menuBar()->addMenu(tr("&View"));
+    View1->setObjectName(QStringLiteral("View1"));
+    Timeline1 = makeAction(View1, "Timeline1", tr("Script &Timeline"), QKeySequence(tr("Ctrl+T")));
 }
 
 void TMainForm::connectHandlers()
@@ -266,6 +271,7 @@ void TMainForm::connectHandlers()
     connect(Paste1, &QAction::triggered, this, &TMainForm::Paste1Click);
     connect(AddLine1, &QAction::triggered, this, &TMainForm::AddLine1Click);
     connect(Edit1, &QMenu::aboutToShow, this, &TMainForm::Edit1Click);
+    connect(Timeline1, &QAction::triggered, this, &TMainForm::Timeline1Click);
 }
 
 bool TMainForm::eventFilter(QObject* watched, QEvent* event)
@@ -303,6 +309,7 @@ void TMainForm::StoreRecord(int index)
     record.PulsedOn = PulsedOn->isChecked();
     record.Pulses = toRecord(Pulses->text());
     record.DutyCycle = toRecord(DutyCycle->text());
+    emit linesChanged();
 }
 
 void TMainForm::ShowRecord(int index)
@@ -557,4 +564,21 @@ void TMainForm::SaveScript1Click()
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
     }
+}
+
+void TMainForm::Timeline1Click()
+{
+    if (!m_timeline) {
+        m_timeline = new TimelineWindow(this);
+        const auto follow = [this] {
+            m_timeline->showScript(scriptLinesFromRecords(LineRecords, lineCount()), m_currentLine);
+        };
+        connect(this, &TMainForm::linesChanged, m_timeline, follow);
+        follow();
+        // Below the editor, so that it covers none of the controls.
+        m_timeline->move(frameGeometry().left(), geometry().bottom() + 40);
+    }
+    m_timeline->show();
+    m_timeline->raise();
+    m_timeline->activateWindow();
 }

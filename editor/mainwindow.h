@@ -25,6 +25,7 @@ class QMenu;
 class QSlider;
 class ScriptFileDialogs;
 class TabControl;
+class TimelineWindow;
 
 class TMainForm : public QMainWindow {
     Q_OBJECT
@@ -90,6 +91,8 @@ public:
     QAction* Paste1;
     QAction* AddLine1;
     QMenu* DeleteLine1;
+    QMenu* View1;
+    QAction* Timeline1;
 
     // Records and controls.
     void StoreRecord(int index);
@@ -112,6 +115,12 @@ public:
     void Exit1Click();
     void OpenScript1Click(QAction* sender);
     void SaveScript1Click();
+    // Opens the window with the script's timeline, which follows every change.
+    void Timeline1Click();
+
+signals:
+    // A line's record was stored: an edit, or another line shown.
+    void linesChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -133,6 +142,7 @@ private:
     std::unique_ptr<MessageBoxes> m_ownMessages;
     ScriptFileDialogs* m_dialogs;
     MessageBoxes* m_messages;
+    TimelineWindow* m_timeline = nullptr;
 
     int m_currentLine = 0;
     // Set while ShowRecord writes the controls, so that their change handlers do not

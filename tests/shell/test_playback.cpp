@@ -2,8 +2,8 @@
 // the LED, the output settings, the flash after a tone and its suppression for an
 // On/Off stop, a tone that ends by itself, a rejected frequency, a failed start.
 
-#include "windowfixture.h"
 #include "soundcarderror.h"
+#include "windowfixture.h"
 
 #include "ledshape.h"
 #include "taudioout.h"
@@ -218,8 +218,7 @@ private slots:
             p.release();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
         QTRY_COMPARE(w.LED->brushColor(), kRed);
-        QCOMPARE(p.f.messages->notices,
-                 QStringList{kSoundcardErrorLead + reason});
+        QCOMPARE(p.f.messages->notices, QStringList{kSoundcardErrorLead + reason});
         QCOMPARE(p.flashes, 0);
         QCOMPARE(p.scriptDialogHidden, 1);
         QVERIFY(outputSettingsEnabled(w));

@@ -8,6 +8,7 @@
 #include "render.h"
 #include "scriptrender.h"
 #include "soundfile.h"
+#include "timelineprint.h"
 
 #include <algorithm>
 #include <array>
@@ -34,6 +35,7 @@ namespace {
 constexpr std::string_view kUsage =
     R"(Usage: Varnel_Render -o OUT.wav [options]
   or:  Varnel_Render -o OUT.wav [output options] SCRIPT.vns
+  or:  Varnel_Render --timeline [--csv] [output options] SCRIPT.vns
 
 Renders one tone or sweep of the Varnel Generator's engine to a mono sound file:
 one start of the tone with Loop off, exactly duration x sample rate samples.
@@ -46,6 +48,12 @@ skipped, and an end or repeat line ends the rendering. The output options are
 
 An interrupt removes the unfinished file. While standard error is a terminal, a
 long rendering shows its progress there.
+
+With --timeline, renders nothing and prints what the generator's script runner
+does at each line: start, duration, frequencies as the engine plays them, level
+and pulses, the runner's messages, and the total time (one pass of a repeat).
+The exit status is 1 when the runner would report an error. --csv prints the
+same as CSV. The output's buffers are taken as 16384 bytes.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):
@@ -62,6 +70,8 @@ not a number becomes the field's default):
   --bits 8|16          sample width (default 16)
   --wave sine|square|triangular   wave form (default sine)
   --offset             shift the signal into the positive half of the range
+  --timeline           print the script's timeline instead of rendering it
+  --csv                with --timeline: print it as CSV
   -h, --help           show this help
   --version            show the version
 )";
@@ -80,6 +90,8 @@ struct Options {
     ToneTexts tone;
     bool help = false;
     bool version = false;
+    bool timeline = false;
+    bool csv = false;
 };
 
 volatile std::sig_atomic_t g_signal = 0;
@@ -280,6 +292,10 @@ Options parseOptions(int argc, char** argv)
                 options.tone.WaveForm = 2;
             else
                 throw UsageError("--wave must be sine, square or triangular");
+        } else if (option == "--timeline") {
+            options.timeline = true;
+        } else if (option == "--csv") {
+            options.csv = true;
         } else if (option == "--offset") {
             options.tone.signal.chkPositiveOffset = true;
         } else {
@@ -288,7 +304,11 @@ Options parseOptions(int argc, char** argv)
     }
     if (options.help || options.version)
         return options;
-    if (options.output.empty())
+    if (options.csv && !options.timeline)
+        throw UsageError("--csv needs --timeline");
+    if (options.timeline && options.script.empty())
+        throw UsageError("--timeline needs a script");
+    if (options.output.empty() && !options.timeline)
         throw UsageError("no output file given (-o OUT.wav)");
     if (!options.script.empty() && !toneOption.empty())
         throw UsageError(toneOption + " cannot be used with a script, which gives the tones");
@@ -379,6 +399,17 @@ int renderScriptFile(const Options& options)
     return status;
 }
 
+int printTimeline(const Options& options)
+{
+    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
+    TimelineOutput output;
+    output.FSList = options.tone.signal.FSList;
+    output.Quantization = options.tone.Quantization;
+    const Timeline timeline = ScriptTimeline(cursor, output);
+    std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline));
+    return timeline.hasError ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -394,6 +425,8 @@ int main(int argc, char** argv)
             std::cout << "Varnel_Render (Varnel Generator) " << VARNEL_VERSION << '\n';
             return 0;
         }
+        if (options.timeline)
+            return printTimeline(options);
         if (options.script.empty()) {
             render(options);
             return 0;

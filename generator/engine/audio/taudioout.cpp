@@ -3,6 +3,7 @@
 // allocate or call Qt. Everything else runs on the UI thread.
 #include "taudioout.h"
 
+#include "firstfill.h"
 #include "uiwakeup.h"
 
 #include <QMetaObject>
@@ -57,12 +58,7 @@ void TAudioOut::setNumBuffers(int count)
 
 int TAudioOut::BufferSize() const
 {
-    const int frame = (m_quantization + 7) / 8 * (m_stereo ? 2 : 1);
-    const int requested = std::clamp(m_requestedBufferSize, 0, kMaxBufferSize);
-    const int size = requested - requested % frame;
-    if (size >= kMinBufferSize)
-        return size;
-    return (kMinBufferSize + frame - 1) / frame * frame;
+    return OutputFillBytes(m_requestedBufferSize, (m_quantization + 7) / 8 * (m_stereo ? 2 : 1));
 }
 
 QStringList TAudioOut::OutputDeviceNames() const

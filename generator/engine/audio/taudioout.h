@@ -26,6 +26,7 @@
 // "Device unavailable (the output device stopped responding)".
 
 #include "audiobackend.h"
+#include "firstfill.h"
 #include "slotring.h"
 
 #include <QElapsedTimer>
@@ -46,8 +47,8 @@ class UiWakeup;
 
 class TAudioOut : public QObject, private AudioStreamSource {
 public:
-    static constexpr int kMinBufferSize = 512;
-    static constexpr int kMaxBufferSize = 1 << 22;
+    static constexpr int kMinBufferSize = kMinFillBytes;
+    static constexpr int kMaxBufferSize = kMaxFillBytes;
     static constexpr int kMaxBuffers = 4;
 
     explicit TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);

@@ -1,0 +1,304 @@
+#include "timelineview.h"
+
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+// The header line is line 1 of the file the editor writes.
+constexpr int kHeaderLines = 1;
+
+QString clockText(double seconds)
+{
+    return QString::fromStdString(timelineClock(seconds));
+}
+
+QString hertzText(double hertz)
+{
+    if (hertz >= 1000)
+        return QString::number(hertz / 1000, 'g', 4) + QStringLiteral(" kHz");
+    return QString::number(hertz, 'g', 4) + QStringLiteral(" Hz");
+}
+
+// Up to 3 decimals: "440 Hz", "1010.596 Hz".
+QString exactHertzText(double hertz)
+{
+    QString text = QString::number(hertz, 'f', 3);
+    while (text.endsWith(QLatin1Char('0')))
+        text.chop(1);
+    if (text.endsWith(QLatin1Char('.')))
+        text.chop(1);
+    return text + QStringLiteral(" Hz");
+}
+
+QString rowText(const TimelineRow& row)
+{
+    static const char* const kWords[] = {"invalid", "tone",   "sweep", "delay",
+                                         "pause",   "repeat", "end",   "rem"};
+    QString text = QStringLiteral("Line %1: %2, %3 from %4")
+                       .arg(row.line - kHeaderLines)
+                       .arg(QString::fromLatin1(kWords[static_cast<int>(row.command)]))
+                       .arg(QString::number(row.duration, 'f', 3) + QStringLiteral(" s"))
+                       .arg(clockText(row.start));
+    if (row.freqStart) {
+        text += QStringLiteral(", ") + exactHertzText(*row.freqStart);
+        if (row.sweep != TimelineSweep::None)
+            text += QStringLiteral(" → ") + exactHertzText(*row.freqEnd) +
+                    (row.sweep == TimelineSweep::Logarithmic ? QStringLiteral(" log")
+                                                             : QStringLiteral(" linear"));
+        text += QStringLiteral(", %1 dB").arg(*row.levelDb);
+        if (row.pulsesPerSecond > 0)
+            text += QStringLiteral(", %1/s at %2 %").arg(row.pulsesPerSecond).arg(row.dutyPercent);
+    }
+    if (row.command == ScriptCommand::Pause)
+        text += QStringLiteral(", waits for the user");
+    if (row.command == ScriptCommand::Repeat)
+        text += QStringLiteral(", repeats from line 1");
+    if (!row.note.empty())
+        text += QStringLiteral("\n") + QString::fromStdString(row.note).replace(
+                                           QStringLiteral(" \n"), QStringLiteral(" "));
+    return text;
+}
+
+// A tick step of 1, 2 or 5 times a power of ten that gives at most `count` steps.
+double tickStep(double span, int count)
+{
+    const double raw = span / count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (const double factor : {1.0, 2.0, 5.0, 10.0}) {
+        if (factor * power >= raw)
+            return factor * power;
+    }
+    return 10 * power;
+}
+
+} // namespace
+
+TimelinePicture::TimelinePicture(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("TimelinePicture"));
+    setMinimumSize(320, 160);
+    setAutoFillBackground(true);
+    setBackgroundRole(QPalette::Base);
+}
+
+void TimelinePicture::setTimeline(Timeline timeline, int selectedLine)
+{
+    m_timeline = std::move(timeline);
+    m_selectedLine = selectedLine;
+    update();
+}
+
+void TimelinePicture::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QFontMetrics metrics = painter.fontMetrics();
+    const QRectF plot(metrics.horizontalAdvance(QStringLiteral("10 kHz")) + 10, 10,
+                      width() - metrics.horizontalAdvance(QStringLiteral("10 kHz")) - 24,
+                      height() - metrics.height() - 20);
+    if (plot.width() < 10 || plot.height() < 10)
+        return;
+
+    // Whole decades around the frequencies that play.
+    double lowest = 20;
+    double highest = 20000;
+    bool any = false;
+    for (const TimelineRow& row : m_timeline.rows) {
+        for (const auto& f : {row.freqStart, row.freqEnd}) {
+            if (!f || !(*f > 0))
+                continue;
+            lowest = any ? std::min(lowest, *f) : *f;
+            highest = any ? std::max(highest, *f) : *f;
+            any = true;
+        }
+    }
+    // A little room above and below, and at least one decade in all.
+    double lowDecade = std::log10(lowest) - 0.1;
+    double highDecade = std::log10(highest) + 0.1;
+    if (highDecade - lowDecade < 1) {
+        const double middle = (lowDecade + highDecade) / 2;
+        lowDecade = middle - 0.5;
+        highDecade = middle + 0.5;
+    }
+    const double span = std::max(m_timeline.total, 1.0);
+    const auto x = [&](double t) { return plot.left() + t / span * plot.width(); };
+    const auto y = [&](double f) {
+        const double decade = std::log10(std::max(f, 1e-3));
+        return plot.bottom() - (decade - lowDecade) / (highDecade - lowDecade) * plot.height();
+    };
+
+    const QPalette colours = palette();
+    const QColor highlight = colours.color(QPalette::Highlight);
+
+    // The selected line's time span.
+    for (const TimelineRow& row : m_timeline.rows) {
+        if (row.line != m_selectedLine)
+            continue;
+        QColor shade = highlight;
+        shade.setAlpha(60);
+        const double left = x(row.start);
+        painter.fillRect(QRectF(left - 2, plot.top(),
+                                std::max(x(row.start + row.duration) - left, 0.0) + 4,
+                                plot.height()),
+                         shade);
+    }
+
+    // Axes: a line per decade, ticks along the time.
+    painter.setPen(QPen(colours.color(QPalette::Mid), 1, Qt::DotLine));
+    // Lines at 1, 2 and 5 times each power of ten; over a narrow range all of them
+    // carry labels, otherwise only the decades.
+    const bool narrow = highDecade - lowDecade < 2.5;
+    for (double decade = std::floor(lowDecade); decade <= highDecade; ++decade) {
+        for (const double factor : {1.0, 2.0, 5.0}) {
+            const double f = factor * std::pow(10.0, decade);
+            const double level = std::log10(f);
+            if (level < lowDecade || level > highDecade || (!narrow && factor != 1.0))
+                continue;
+            painter.drawLine(QPointF(plot.left(), y(f)), QPointF(plot.right(), y(f)));
+            painter.save();
+            painter.setPen(colours.color(QPalette::Text));
+            painter.drawText(
+                QRectF(0, y(f) - metrics.height() / 2.0, plot.left() - 6, metrics.height()),
+                Qt::AlignRight | Qt::AlignVCenter, hertzText(f));
+            painter.restore();
+        }
+    }
+    const double step = tickStep(span, 8);
+    for (double t = 0; t <= span + 1e-9; t += step) {
+        painter.drawLine(QPointF(x(t), plot.top()), QPointF(x(t), plot.bottom()));
+        painter.save();
+        painter.setPen(colours.color(QPalette::Text));
+        const QString label =
+            step >= 1 ? clockText(t).section(QLatin1Char('.'), 0, 0) : clockText(t);
+        painter.drawText(QRectF(x(t) - 40, plot.bottom() + 4, 80, metrics.height()),
+                         Qt::AlignHCenter | Qt::AlignTop, label);
+        painter.restore();
+    }
+    painter.setPen(colours.color(QPalette::Text));
+    painter.drawRect(plot);
+
+    const QColor toneColour(40, 90, 200);
+    // The selected line stands out from the others also on a pale shading.
+    const QColor selectedColour(215, 105, 0);
+    for (const TimelineRow& row : m_timeline.rows) {
+        const bool selected = row.line == m_selectedLine;
+        const double left = x(row.start);
+        const double right = x(row.start + row.duration);
+        if (row.freqStart && *row.freqStart > 0 && row.duration > 0) {
+            const QColor colour = selected ? selectedColour : toneColour;
+            if (row.sweep == TimelineSweep::None) {
+                const QRectF bar(left, y(*row.freqStart) - (selected ? 4 : 3),
+                                 std::max(right - left, 1.0), selected ? 8 : 6);
+                painter.fillRect(bar, row.pulsesPerSecond > 0 ? QBrush(colour, Qt::Dense4Pattern)
+                                                              : QBrush(colour));
+            } else {
+                // A log sweep is straight on the log axis; a linear one bends.
+                QPainterPath path(QPointF(left, y(*row.freqStart)));
+                const int points = row.sweep == TimelineSweep::Linear ? 48 : 1;
+                for (int i = 1; i <= points; ++i) {
+                    const double part = static_cast<double>(i) / points;
+                    const double f = row.sweep == TimelineSweep::Linear
+                                         ? *row.freqStart + (*row.freqEnd - *row.freqStart) * part
+                                         : *row.freqEnd;
+                    path.lineTo(left + (right - left) * part, y(f));
+                }
+                painter.strokePath(path,
+                                   QPen(colour, selected ? 4 : 2.5,
+                                        row.pulsesPerSecond > 0 ? Qt::DashLine : Qt::SolidLine));
+            }
+        }
+        if (row.command == ScriptCommand::Pause) {
+            painter.setPen(
+                QPen(selected ? selectedColour : colours.color(QPalette::Text), 1.5, Qt::DashLine));
+            painter.drawLine(QPointF(left, plot.top()), QPointF(left, plot.bottom()));
+            painter.fillRect(QRectF(left - 5, plot.top() + 2, 3, 10), painter.pen().color());
+            painter.fillRect(QRectF(left + 2, plot.top() + 2, 3, 10), painter.pen().color());
+        }
+        if (row.command == ScriptCommand::Repeat) {
+            painter.setPen(colours.color(QPalette::Text));
+            painter.drawText(QRectF(left - 40, plot.top() + 2, 38, metrics.height()),
+                             Qt::AlignRight, QStringLiteral("↻ 1"));
+        }
+        if (!row.note.empty()) {
+            const double at = row.endsWithError ? right : left;
+            painter.setPen(QPen(QColor(200, 30, 30), 2));
+            painter.drawLine(QPointF(at, plot.top()), QPointF(at, plot.bottom()));
+            painter.drawText(QRectF(at + 3, plot.top() + 2, 20, metrics.height()), Qt::AlignLeft,
+                             QStringLiteral("!"));
+        }
+    }
+}
+
+TimelineWindow::TimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+{
+    setObjectName(QStringLiteral("TimelineWindow"));
+    setWindowTitle(tr("Script Timeline"));
+
+    Picture = new TimelinePicture(this);
+    FSList = new QComboBox(this);
+    FSList->setObjectName(QStringLiteral("FSList"));
+    FSList->addItems({QStringLiteral("5512.5"), QStringLiteral("11025"), QStringLiteral("22050"),
+                      QStringLiteral("24000"), QStringLiteral("48000")});
+    FSList->setCurrentIndex(1);
+    FSList->setToolTip(tr("The generator's bandwidth: frequencies at or above it do not play"));
+    lblTotal = new QLabel(this);
+    lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblLine = new QLabel(this);
+    lblLine->setObjectName(QStringLiteral("lblLine"));
+    lblLine->setWordWrap(true);
+    lblLine->setMinimumHeight(2 * fontMetrics().height());
+
+    auto* settings = new QHBoxLayout;
+    settings->addWidget(lblTotal, 1);
+    settings->addWidget(new QLabel(tr("Bandwidth [Hz]"), this));
+    settings->addWidget(FSList);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(settings);
+    layout->addWidget(Picture, 1);
+    layout->addWidget(lblLine);
+
+    connect(FSList, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+}
+
+void TimelineWindow::showScript(std::vector<ScriptLineValues> lines, int selected)
+{
+    m_lines = std::move(lines);
+    m_selected = selected;
+    refresh();
+}
+
+void TimelineWindow::refresh()
+{
+    TimelineOutput output;
+    output.FSList = FSList->currentText().toStdString();
+    Timeline timeline;
+    try {
+        timeline = ScriptTimeline(m_lines, output);
+    } catch (const std::exception& error) {
+        lblTotal->setText(tr("No timeline: %1").arg(QString::fromStdString(error.what())));
+        Picture->setTimeline({}, 0);
+        lblLine->clear();
+        return;
+    }
+    QString total = tr("Total time %1 (%2 s)")
+                        .arg(clockText(timeline.total), QString::number(timeline.total, 'f', 3));
+    if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
+        total += tr(", one pass");
+    lblTotal->setText(total);
+    const int selectedLine = m_selected + 1 + kHeaderLines;
+    lblLine->setText(tr("Line %1: not reached by the generator").arg(m_selected + 1));
+    for (const TimelineRow& row : timeline.rows) {
+        if (row.line == selectedLine)
+            lblLine->setText(rowText(row));
+    }
+    Picture->setTimeline(std::move(timeline), selectedLine);
+}

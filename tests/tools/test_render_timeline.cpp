@@ -1,0 +1,188 @@
+#include "timeline.h"
+#include "timelineprint.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ProgramRun {
+    int status = -1;
+    std::string out;
+    std::string err;
+};
+
+std::string readFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The renderer program with its standard output and error caught.
+class RenderTimelineProgram : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        std::random_device random;
+        m_dir = fs::temp_directory_path() / ("varnel-render-timeline-" + std::to_string(random()));
+        fs::create_directories(m_dir);
+    }
+    void TearDown() override { fs::remove_all(m_dir); }
+
+    fs::path writeScript(const std::string& text) const
+    {
+        const fs::path path = m_dir / "s.vns";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+
+    ProgramRun run(const std::vector<std::string>& args) const
+    {
+        std::string command = VARNEL_RENDER;
+        for (const auto& arg : args)
+            command += " '" + arg + "'";
+        command += " >'" + (m_dir / "out").string() + "' 2>'" + (m_dir / "err").string() + "'";
+        const int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(m_dir / "out"),
+                readFile(m_dir / "err")};
+    }
+
+    fs::path m_dir;
+};
+
+} // namespace
+
+TEST_F(RenderTimelineProgram, WorkedExampleAsCsvAndTable)
+{
+    const std::string script = VARNEL_TEST_DATA "/worked_example.vns";
+    const ProgramRun csv = run({"--timeline", "--csv", script});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(csv.err, "");
+    EXPECT_EQ(csv.out, "line,command,start_s,duration_s,freq_start_hz,freq_end_hz,sweep,level_db,"
+                       "pulses_per_s,duty_percent,note\n"
+                       "2,tone,0.000,5.000,440.000,440.000,,0,,,\n"
+                       "3,sweep,5.000,10.000,100.000,1010.596,log,-20,4,50,\n"
+                       "4,delay,15.000,3.000,,,,,,,\n"
+                       "5,pause,18.000,0.000,,,,,,,\n"
+                       "6,tone,18.000,2.000,1000.000,1000.000,,-40,,,\n"
+                       "7,end,20.000,0.000,,,,,,,\n");
+
+    const ProgramRun table = run({"--timeline", script});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("100.000 → 1010.596 Hz log, -20 dB, 4/s at 50 %"), std::string::npos)
+        << table.out;
+    EXPECT_NE(table.out.find("pause    0:18.000   0.000 s     waits for the user"),
+              std::string::npos)
+        << table.out;
+    EXPECT_TRUE(table.out.ends_with("\ntotal 0:20.000 (20.000 s)\n")) << table.out;
+}
+
+// The runner's messages stand at their line, the line that ends the run is the last
+// row, and the exit status tells that an error is coming.
+TEST_F(RenderTimelineProgram, ErrorsAtTheirLineExitOne)
+{
+    const fs::path script = writeScript("tone 440 1 0 0 50.5 \r\ndelay 1\r\nrepeat, \r\nend\r\n");
+    const ProgramRun csv = run({"--timeline", "--csv", script.string()});
+    EXPECT_EQ(csv.status, 1) << csv.err;
+    EXPECT_EQ(csv.out, std::string(kTimelineCsvHeader) +
+                           "\n1,tone,0.000,1.000,440.000,440.000,,0,,,'50.5' is not a valid "
+                           "integer value\n2,delay,1.000,1.000,,,,,,,\n"
+                           "3,,2.000,0.000,,,,,,,An invalid script command was found in line 3\n");
+    const ProgramRun table = run({"--timeline", script.string()});
+    EXPECT_EQ(table.status, 1);
+    EXPECT_NE(table.out.find("   3  ?        0:02.000   0.000 s     ! An invalid script command "
+                             "was found in line 3\ntotal 0:02.000 (2.000 s)\n"),
+              std::string::npos)
+        << table.out;
+
+    writeScript("tone 440 0 0 0 100 \r\nend\r\n");
+    const ProgramRun refused = run({"--timeline", "--csv", script.string()});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_NE(refused.out.find(",0,,,Soundcard Error! The system message returned by Windows "
+                               "was: There must be at least one filled buffer\n"),
+              std::string::npos)
+        << refused.out;
+}
+
+TEST_F(RenderTimelineProgram, OptionsAndHelp)
+{
+    const fs::path script = writeScript("end\r\n");
+    EXPECT_EQ(run({"--csv", "-o", (m_dir / "x.wav").string(), script.string()}).status, 2);
+    EXPECT_EQ(run({"--timeline"}).status, 2);
+    EXPECT_EQ(run({"--timeline", (m_dir / "missing.vns").string()}).status, 1);
+    const ProgramRun help = run({"--help"});
+    EXPECT_NE(help.out.find("--timeline"), std::string::npos);
+    EXPECT_NE(help.out.find("--csv"), std::string::npos);
+    EXPECT_FALSE(fs::exists(m_dir / "x.wav"));
+}
+
+// Without pauses, the timeline's total is the length the renderer writes: the shared
+// timeline function and the renderer's own playing of the script agree.
+struct LengthCase {
+    const char* name;
+    std::string script;
+    std::string bandwidth;
+    std::string bits;
+};
+
+class TimelineTotal : public RenderTimelineProgram,
+                      public testing::WithParamInterface<LengthCase> {};
+
+TEST_P(TimelineTotal, IsTheRenderedLength)
+{
+    const auto& c = GetParam();
+    const fs::path script = writeScript(c.script);
+    const fs::path wav = m_dir / "out.wav";
+    const ProgramRun render =
+        run({"-o", wav.string(), "--bandwidth", c.bandwidth, "--bits", c.bits, script.string()});
+    ASSERT_EQ(render.status, 0) << render.err;
+    SF_INFO info{};
+    SNDFILE* sound = sf_open(wav.string().c_str(), SFM_READ, &info);
+    ASSERT_NE(sound, nullptr);
+    sf_close(sound);
+
+    const ProgramRun csv =
+        run({"--timeline", "--csv", "--bandwidth", c.bandwidth, "--bits", c.bits, script.string()});
+    ASSERT_EQ(csv.status, 0) << csv.err;
+    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(script);
+    const Timeline timeline =
+        ScriptTimeline(cursor, TimelineOutput{c.bandwidth, std::stoi(c.bits), 16384});
+    EXPECT_EQ(csv.out, timelineCsv(timeline));
+    const TimelineRow& last = timeline.rows.back();
+    EXPECT_DOUBLE_EQ(timeline.total, last.start + last.duration);
+    EXPECT_NEAR(timeline.total, static_cast<double>(info.frames) / info.samplerate, 1e-9)
+        << info.frames << " frames at " << info.samplerate;
+    EXPECT_GT(info.frames, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TimelineTotal,
+    testing::Values(
+        LengthCase{"Tones", "tone 440 2 0 0 100 \r\ntone 1000 1 4 50 80 \r\nend\r\n", "22050",
+                   "16"},
+        LengthCase{"FieldsKept",
+                   "sweep 100 1000 2 0 50 100 1 \r\nsweep 200\r\ntone 300\r\ntone 400 1\r\nend\r\n",
+                   "11025", "8"},
+        LengthCase{"DelaysAndRem",
+                   "rem a comment\r\ndelay 2\r\ntone 440 1 0 0 100 \r\ndelay $3\r\nend\r\n",
+                   "24000", "16"},
+        LengthCase{"OnePassOfRepeat",
+                   "sweep 1000 20 3 2 25 90 0 \r\ndelay 1\r\nrepeat \r\ntone 1 1 0 0 1 \r\n",
+                   "5512.5", "8"},
+        LengthCase{"OutOfRangeKeepsLength",
+                   "tone 440 2 0 0 100 \r\ntone 30000 5\r\nsweep 100 1000 1\r\nend\r\n", "11025",
+                   "16"}),
+    [](const auto& test) { return std::string(test.param.name); });

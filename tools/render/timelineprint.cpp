@@ -1,0 +1,141 @@
+#include "timelineprint.h"
+
+#include <cstdio>
+
+namespace {
+
+std::string_view commandWord(ScriptCommand command)
+{
+    switch (command) {
+    case ScriptCommand::Tone:
+        return "tone";
+    case ScriptCommand::Sweep:
+        return "sweep";
+    case ScriptCommand::Delay:
+        return "delay";
+    case ScriptCommand::Pause:
+        return "pause";
+    case ScriptCommand::Repeat:
+        return "repeat";
+    case ScriptCommand::End:
+        return "end";
+    case ScriptCommand::Rem:
+        return "rem";
+    case ScriptCommand::None:
+        break;
+    }
+    return "";
+}
+
+std::string_view sweepWord(TimelineSweep sweep)
+{
+    switch (sweep) {
+    case TimelineSweep::Logarithmic:
+        return "log";
+    case TimelineSweep::Linear:
+        return "linear";
+    case TimelineSweep::None:
+        break;
+    }
+    return "";
+}
+
+std::string fixed3(double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%.3f", value);
+    return text;
+}
+
+// Up to 3 decimals, without trailing zeros: 50, 12.5.
+std::string trimmed3(double value)
+{
+    std::string text = fixed3(value);
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+// A message box's line break, as one line.
+std::string oneLine(const std::string& note)
+{
+    std::string line;
+    for (const char c : note) {
+        if (c != '\n')
+            line += c;
+        else if (!line.empty() && line.back() != ' ')
+            line += ' ';
+    }
+    return line;
+}
+
+std::string csvField(const std::string& text)
+{
+    if (text.find_first_of(",\"\n") == std::string::npos)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
+} // namespace
+
+std::string timelineCsv(const Timeline& timeline)
+{
+    std::string csv(kTimelineCsvHeader);
+    csv += '\n';
+    for (const TimelineRow& row : timeline.rows) {
+        const bool pulsed = row.pulsesPerSecond > 0;
+        csv += std::to_string(row.line) + ',' + std::string(commandWord(row.command)) + ',' +
+               fixed3(row.start) + ',' + fixed3(row.duration) + ',' +
+               (row.freqStart ? fixed3(*row.freqStart) : "") + ',' +
+               (row.freqEnd ? fixed3(*row.freqEnd) : "") + ',' + std::string(sweepWord(row.sweep)) +
+               ',' + (row.levelDb ? std::to_string(*row.levelDb) : "") + ',' +
+               (pulsed ? std::to_string(row.pulsesPerSecond) : "") + ',' +
+               (pulsed ? trimmed3(row.dutyPercent) : "") + ',' + csvField(oneLine(row.note)) + '\n';
+    }
+    return csv;
+}
+
+std::string timelineTable(const Timeline& timeline)
+{
+    std::string table = "line  command  start      duration    frequency, level, pulses\n";
+    for (const TimelineRow& row : timeline.rows) {
+        char head[96];
+        std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s", row.line,
+                      row.command == ScriptCommand::None ? "?" : commandWord(row.command).data(),
+                      timelineClock(row.start).c_str(), (fixed3(row.duration) + " s").c_str());
+        std::string text = head;
+        if (row.freqStart) {
+            text += "  " + fixed3(*row.freqStart);
+            if (row.sweep != TimelineSweep::None)
+                text += " → " + fixed3(*row.freqEnd) + " Hz " + std::string(sweepWord(row.sweep));
+            else
+                text += " Hz";
+            text += ", " + std::to_string(*row.levelDb) + " dB";
+            if (row.pulsesPerSecond > 0)
+                text += ", " + std::to_string(row.pulsesPerSecond) + "/s at " +
+                        trimmed3(row.dutyPercent) + " %";
+        }
+        if (row.command == ScriptCommand::Pause)
+            text += "  waits for the user";
+        if (row.command == ScriptCommand::Repeat)
+            text += "  repeats from line 1";
+        if (!row.note.empty())
+            text += "  ! " + oneLine(row.note);
+        while (!text.empty() && text.back() == ' ')
+            text.pop_back();
+        table += text + '\n';
+    }
+    table += "total " + timelineClock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
+    if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
+        table += ", one pass";
+    table += '\n';
+    return table;
+}
