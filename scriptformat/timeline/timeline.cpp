@@ -13,11 +13,17 @@
 
 namespace {
 
-// Shown by the generator when the output refuses to start a tone; the line break is
-// the message box's own.
+// Shown by the generator when the output refuses to start a tone, in its platform's
+// words; the line break is the message box's own.
+#ifdef _WIN32
 constexpr std::string_view kRefusedStart =
     "Soundcard Error! The system message returned by Windows was: \n"
     "There must be at least one filled buffer";
+#else
+constexpr std::string_view kRefusedStart =
+    "Soundcard Error! The system message returned by the system was: \n"
+    "There must be at least one filled buffer";
+#endif
 
 // The increment after `steps` updates of the sweep recurrence
 // increment' = increment x factor + addend, in closed form. The engine rounds every

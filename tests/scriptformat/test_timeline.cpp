@@ -85,8 +85,13 @@ TimelineOutput output(std::string bandwidth, std::int32_t bits = 16, std::int32_
     return {std::move(bandwidth), bits, buffer};
 }
 
+#ifdef _WIN32
 constexpr const char* kRefused = " !Soundcard Error! The system message returned by Windows was: \n"
                                  "There must be at least one filled buffer STOP";
+#else
+constexpr const char* kRefused = " !Soundcard Error! The system message returned by the system "
+                                 "was: \nThere must be at least one filled buffer STOP";
+#endif
 
 struct TimelineCase {
     const char* name;

@@ -111,8 +111,8 @@ TEST_F(RenderTimelineProgram, ErrorsAtTheirLineExitOne)
     writeScript("tone 440 0 0 0 100 \r\nend\r\n");
     const ProgramRun refused = run({"--timeline", "--csv", script.string()});
     EXPECT_EQ(refused.status, 1);
-    EXPECT_NE(refused.out.find(",0,,,Soundcard Error! The system message returned by Windows "
-                               "was: There must be at least one filled buffer\n"),
+    EXPECT_NE(refused.out.find(",0,,,Soundcard Error! The system message returned by the "
+                               "system was: There must be at least one filled buffer\n"),
               std::string::npos)
         << refused.out;
 }
@@ -136,6 +136,7 @@ struct LengthCase {
     std::string script;
     std::string bandwidth;
     std::string bits;
+    int status = 0; // 1 where a line ends the run with an error
 };
 
 class TimelineTotal : public RenderTimelineProgram,
@@ -148,7 +149,7 @@ TEST_P(TimelineTotal, IsTheRenderedLength)
     const fs::path wav = m_dir / "out.wav";
     const ProgramRun render =
         run({"-o", wav.string(), "--bandwidth", c.bandwidth, "--bits", c.bits, script.string()});
-    ASSERT_EQ(render.status, 0) << render.err;
+    ASSERT_EQ(render.status, c.status) << render.err;
     SF_INFO info{};
     SNDFILE* sound = sf_open(wav.string().c_str(), SFM_READ, &info);
     ASSERT_NE(sound, nullptr);
@@ -156,7 +157,7 @@ TEST_P(TimelineTotal, IsTheRenderedLength)
 
     const ProgramRun csv =
         run({"--timeline", "--csv", "--bandwidth", c.bandwidth, "--bits", c.bits, script.string()});
-    ASSERT_EQ(csv.status, 0) << csv.err;
+    ASSERT_EQ(csv.status, c.status) << csv.err;
     GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(script);
     const Timeline timeline =
         ScriptTimeline(cursor, TimelineOutput{c.bandwidth, std::stoi(c.bits), 16384});
@@ -184,5 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
                    "5512.5", "8"},
         LengthCase{"OutOfRangeKeepsLength",
                    "tone 440 2 0 0 100 \r\ntone 30000 5\r\nsweep 100 1000 1\r\nend\r\n", "11025",
-                   "16"}),
+                   "16"},
+        // One second at 11025 samples/s of 8 bits fits in the first 16384-byte buffer.
+        LengthCase{"ShortToneRefused",
+                   "sweep 100 1000 2 0 50 100 1 \r\ntone 440 1\r\ntone 440 2\r\nend\r\n", "5512.5",
+                   "8", 1}),
     [](const auto& test) { return std::string(test.param.name); });

@@ -43,7 +43,9 @@ The format follows the name: .flac, .aiff (or .aif), WAV otherwise.
 
 With a tone script, renders the script as the generator plays it: its tone and
 sweep lines one after another, its delays as silence; pause and rem lines are
-skipped, and an end or repeat line ends the rendering. The output options are
+skipped, and an end or repeat line ends the rendering. A tone that the
+generator's output would refuse to start (one no longer than its first buffer of
+16384 bytes) ends the rendering with the output's error. The output options are
 --bandwidth, --bits, --wave and --offset.
 
 An interrupt removes the unfinished file. While standard error is a terminal, a
@@ -53,7 +55,7 @@ With --timeline, renders nothing and prints what the generator's script runner
 does at each line: start, duration, frequencies as the engine plays them, level
 and pulses, the runner's messages, and the total time (one pass of a repeat).
 The exit status is 1 when the runner would report an error. --csv prints the
-same as CSV. The output's buffers are taken as 16384 bytes.
+same as CSV.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):

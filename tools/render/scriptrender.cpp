@@ -1,6 +1,7 @@
 #include "scriptrender.h"
 
 #include "conversion.h"
+#include "firstfill.h"
 
 #include <algorithm>
 #include <vector>
@@ -17,7 +18,7 @@ namespace {
 class ScriptedWindow {
 public:
     ScriptedWindow(const ScriptOutput& output, SampleSink* sink, ScriptErrorReport report)
-        : m_sink(sink), m_report(std::move(report))
+        : m_sink(sink), m_report(std::move(report)), m_bufferSize(output.BufferSize)
     {
         m_tone.signal.FSList = output.FSList;
         m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
@@ -105,12 +106,13 @@ private:
     }
 
     // On/Off: derive the state (a start goes ahead whatever the range check says), then
-    // one run of the tone with Loop off. A tone without samples leaves the output
-    // nothing to play, and it refuses to start.
+    // one run of the tone with Loop off. A tone that the output's first fill already
+    // ends leaves it nothing queued, and it refuses to start.
     void start()
     {
         ApplySignalTexts(m_state, m_tone.signal);
-        if (m_state.SamplesPerTone <= 0)
+        const std::int32_t width = m_tone.Quantization == 16 ? 2 : 1;
+        if (FirstFillEndsTone(m_state.SamplesPerTone, OutputFillBytes(m_bufferSize, width) / width))
             throw OutputRefusedError(m_lineNumber);
         if (m_sink)
             renderTone(m_state, m_tone, *m_sink);
@@ -120,6 +122,7 @@ private:
 
     SampleSink* m_sink;
     ScriptErrorReport m_report;
+    std::int32_t m_bufferSize;
     int m_lineNumber = 0;
     std::int64_t m_samples = 0;
     EngineState m_state;

@@ -17,6 +17,9 @@ struct ScriptOutput {
     std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
     std::int32_t Quantization = 16; // 16, or 8 bits
     bool chkPositiveOffset = false;
+    // The output's buffer size in bytes (the generator's default): a tone that its
+    // first fill already ends is refused, as the output refuses it.
+    std::int32_t BufferSize = 16384;
 };
 
 // A line whose command word is no command; the message is the generator's own.
@@ -25,8 +28,9 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A tone or sweep line that the sound output would refuse to start: one that gives no
-// samples (a duration of 0 or less). The message is the output's own.
+// A tone or sweep line that the sound output would refuse to start: one whose first
+// fill already ends it (a duration of 0 or less, or a tone no longer than one buffer).
+// The message is the output's own.
 class OutputRefusedError : public std::runtime_error {
 public:
     explicit OutputRefusedError(int lineNumber);
