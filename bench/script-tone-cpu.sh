@@ -2,7 +2,7 @@
 # CPU use of the generator while a script's 10 s tone plays through a real sound server.
 # Run it inside the tests' private PulseAudio server:
 #
-#     tests/engine/audio/with-pulse-server.sh bench/script-tone-cpu.sh build/bin/Varnelsig
+#     tests/audio/with-pulse-server.sh bench/script-tone-cpu.sh build/bin/Varnelsig
 #
 # The generator plays "tone 1000 10 0 50 100" in command-line mode on the offscreen
 # platform. The CPU time of its process (user + system, all threads) is read from

@@ -13,7 +13,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-30}
 if [[ -z ${VARNEL_PULSE_DIR:-} ]]; then
-    exec "$root/tests/engine/audio/with-pulse-server.sh" "$0" "$minutes"
+    exec "$root/tests/audio/with-pulse-server.sh" "$0" "$minutes"
 fi
 playtone=${PLAYTONE:-$root/build/bench/audio/varnel_playtone}
 [[ -x $playtone ]] || { echo "soak: $playtone is not built" >&2; exit 1; }

@@ -5,8 +5,8 @@
 //
 // Usage: varnel_icons OUTDIR GENERATOR_ID EDITOR_ID SIZE...
 
-#include "editoricon.h"
-#include "pictures.h"
+#include "editor/editoricon.h"
+#include "generator/resources/pictures.h"
 
 #include <QDir>
 #include <QGuiApplication>

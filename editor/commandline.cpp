@@ -1,4 +1,4 @@
-#include "commandline.h"
+#include "editor/commandline.h"
 
 QString scriptPathFromArguments(const QStringList& parameters)
 {

@@ -1,4 +1,4 @@
-#include "editoricon.h"
+#include "editor/editoricon.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editorprompts.h"
+#include "editor/editorprompts.h"
 
 #include <QFileDialog>
 #include <QMessageBox>

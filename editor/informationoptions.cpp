@@ -1,4 +1,4 @@
-#include "informationoptions.h"
+#include "editor/informationoptions.h"
 
 #include <iostream>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "linerecords.h"
+#include "editor/linerecords.h"
 
 #include <stdexcept>
 

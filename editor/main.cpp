@@ -1,9 +1,9 @@
 // Varnel_Quillpad, the script editor: composes tone scripts one line per tab.
 
-#include "commandline.h"
-#include "editoricon.h"
-#include "informationoptions.h"
-#include "mainwindow.h"
+#include "editor/commandline.h"
+#include "editor/editoricon.h"
+#include "editor/informationoptions.h"
+#include "editor/mainwindow.h"
 
 #include <QApplication>
 #include <QFont>

@@ -1,11 +1,11 @@
-#include "mainwindow.h"
+#include "editor/mainwindow.h"
 
-#include "editorprompts.h"
-#include "scriptfile.h"
-#include "scriptlines.h"
-#include "tabcontrol.h"
-#include "textfile.h"
-#include "timelineview.h"
+#include "editor/editorprompts.h"
+#include "editor/scriptlines.h"
+#include "editor/tabcontrol.h"
+#include "editor/timelineview.h"
+#include "scriptformat/scriptfile.h"
+#include "scriptformat/textfile.h"
 
 #include <QAction>
 #include <QCheckBox>

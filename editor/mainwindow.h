@@ -9,7 +9,7 @@
 // the edits, toggled for the check boxes, a FocusOut filter for leaving, activated
 // for the command selector (user only) and the tab bar's user switches only.
 
-#include "linerecords.h"
+#include "editor/linerecords.h"
 
 #include <QMainWindow>
 #include <memory>

@@ -1,8 +1,8 @@
-#include "scriptlines.h"
+#include "editor/scriptlines.h"
 
-#include "conversion.h"
-#include "scriptline.h"
-#include "textfile.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptline.h"
+#include "scriptformat/textfile.h"
 
 namespace {
 

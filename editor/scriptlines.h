@@ -2,8 +2,8 @@
 // Between the editor's line records and tone script lines: the records a script file
 // becomes when it is opened or appended, and the script lines a save writes.
 
-#include "linerecords.h"
-#include "scriptline.h"
+#include "editor/linerecords.h"
+#include "scriptformat/scriptline.h"
 
 #include <optional>
 #include <string>

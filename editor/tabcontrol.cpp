@@ -1,4 +1,4 @@
-#include "tabcontrol.h"
+#include "editor/tabcontrol.h"
 
 #include <QPainter>
 #include <QStyleOptionTabWidgetFrame>

@@ -1,4 +1,4 @@
-#include "timelineview.h"
+#include "editor/timelineview.h"
 
 #include <QComboBox>
 #include <QHBoxLayout>

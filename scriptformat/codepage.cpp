@@ -1,4 +1,4 @@
-#include "codepage.h"
+#include "scriptformat/codepage.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "conversion.h"
+#include "scriptformat/conversion.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "scriptcursor.h"
+#include "scriptformat/scriptcursor.h"
 
 GeneratorScriptCursor::GeneratorScriptCursor(TextLineReader reader) : m_reader(std::move(reader)) {}
 

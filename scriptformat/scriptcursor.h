@@ -8,8 +8,8 @@
 // field store keeps its contents. Past the end of the file every call reads an empty
 // line, which is no command (None).
 
-#include "scriptline.h"
-#include "textfile.h"
+#include "scriptformat/scriptline.h"
+#include "scriptformat/textfile.h"
 
 #include <filesystem>
 

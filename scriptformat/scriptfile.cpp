@@ -1,6 +1,6 @@
-#include "scriptfile.h"
+#include "scriptformat/scriptfile.h"
 
-#include "textfile.h"
+#include "scriptformat/textfile.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Writing a tone script as the script editor saves it.
 
-#include "scriptline.h"
+#include "scriptformat/scriptline.h"
 
 #include <filesystem>
 #include <string>

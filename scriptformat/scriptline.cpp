@@ -1,6 +1,6 @@
-#include "scriptline.h"
+#include "scriptformat/scriptline.h"
 
-#include "conversion.h"
+#include "scriptformat/conversion.h"
 
 #include <utility>
 

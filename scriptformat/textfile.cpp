@@ -1,6 +1,6 @@
-#include "textfile.h"
+#include "scriptformat/textfile.h"
 
-#include "codepage.h"
+#include "scriptformat/codepage.h"
 
 #include <cerrno>
 #include <random>

@@ -9,9 +9,9 @@
 //                   [--wave sine|square|triangle] [--frequency 1000]
 //                   [--buffers 4] [--buffer-size 8192] [--device -1] [--list]
 //                   [--warm-up 2]
-#include "engine.h"
-#include "parameters.h"
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>

@@ -6,8 +6,8 @@
 // whose wave value it had to compute in extended precision (fallbacks) and the share
 // of oscillator steps it took in extended precision (extended_steps).
 
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,4 +1,4 @@
-#include "dbusscreensaverinhibitor.h"
+#include "generator/companions/dbusscreensaverinhibitor.h"
 
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>

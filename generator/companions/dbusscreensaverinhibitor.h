@@ -5,7 +5,7 @@
 // user-interface thread, which also fills the audio buffers. No bus, no service or
 // an error reply: nothing happens, and the next change of the conditions tries again.
 
-#include "screensaverinhibitor.h"
+#include "generator/companions/screensaverinhibitor.h"
 
 #include <QDBusConnection>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "flash.h"
+#include "generator/companions/flash.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,7 +1,7 @@
-#include "frequencyslider.h"
+#include "generator/companions/frequencyslider.h"
 
-#include "parameters.h"
-#include "slidermath.h"
+#include "generator/companions/slidermath.h"
+#include "generator/engine/parameters.h"
 
 #include <QApplication>
 #include <QCloseEvent>

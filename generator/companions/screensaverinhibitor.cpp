@@ -1,6 +1,6 @@
 // Every platform but Windows: the freedesktop screensaver service on the session bus.
 
-#include "dbusscreensaverinhibitor.h"
+#include "generator/companions/dbusscreensaverinhibitor.h"
 
 std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor()
 {

@@ -2,7 +2,7 @@
 // WM_SYSCOMMAND / SC_SCREENSAVE message; swallowing it keeps the screensaver off.
 // The filter sees every message of the application before it is dispatched.
 
-#include "screensaverinhibitor.h"
+#include "generator/companions/screensaverinhibitor.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>

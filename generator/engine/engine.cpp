@@ -1,7 +1,7 @@
-#include "engine.h"
+#include "generator/engine/engine.h"
 
-#include "rounding.h"
-#include "synthesis.h"
+#include "generator/engine/rounding.h"
+#include "generator/engine/synthesis.h"
 
 #include <cmath>
 

@@ -20,10 +20,10 @@
 // The 8-bit path's held samples, the gate, the loop restart and the end of a tone
 // follow the reference sample for sample; they only move from per sample to per chunk.
 
-#include "engine.h"
-#include "fastwave.h"
-#include "rounding.h"
-#include "synthesis.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/fastwave.h"
+#include "generator/engine/rounding.h"
+#include "generator/engine/synthesis.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "firstfill.h"
+#include "generator/engine/firstfill.h"
 
 #include <algorithm>
 

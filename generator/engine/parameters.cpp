@@ -1,7 +1,7 @@
-#include "parameters.h"
+#include "generator/engine/parameters.h"
 
-#include "conversion.h"
-#include "rounding.h"
+#include "generator/engine/rounding.h"
+#include "scriptformat/conversion.h"
 
 #include <charconv>
 #include <cmath>

@@ -12,7 +12,7 @@
 // readings ReadInteger and ReadReal never fail. StrToInt (strict whole numbers) is in
 // scriptformat/conversion.h.
 
-#include "engine.h"
+#include "generator/engine/engine.h"
 
 #include <cstdint>
 #include <optional>

@@ -5,8 +5,8 @@
 // takes these where it cannot prove that its cheaper double arithmetic gives the same
 // bits, so both rest on one definition.
 
-#include "engine.h"
-#include "rounding.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/rounding.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "pictures.h"
+#include "generator/resources/pictures.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>

@@ -1,6 +1,6 @@
-#include "commandline.h"
+#include "generator/scripts/commandline.h"
 
-#include "scriptrunner.h"
+#include "generator/scripts/scriptrunner.h"
 
 #include <QFileInfo>
 

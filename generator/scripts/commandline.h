@@ -2,7 +2,7 @@
 // The generator's command-line script mode: a first parameter that names an existing
 // script is played, and the generator then ends without showing its main window.
 
-#include "messageboxes.h"
+#include "generator/shell/messageboxes.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
-#include "scriptdialog.h"
+#include "generator/scripts/scriptdialog.h"
 
-#include "mainwindow.h"
-#include "ownedwindow.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/ownedwindow.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,11 +1,11 @@
-#include "scriptrunner.h"
+#include "generator/scripts/scriptrunner.h"
 
-#include "conversion.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "scriptcursor.h"
-#include "scriptdialog.h"
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
+#include "generator/scripts/scriptdialog.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/messageboxes.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptcursor.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>

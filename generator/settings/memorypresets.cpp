@@ -1,4 +1,4 @@
-#include "memorypresets.h"
+#include "generator/settings/memorypresets.h"
 
 int recalledWaveFormItem(const MemoryRecord& preset)
 {

@@ -1,6 +1,6 @@
-#include "persistentsettings.h"
+#include "generator/settings/persistentsettings.h"
 
-#include "settingsstore.h"
+#include "generator/settings/settingsstore.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "generator/settings/settingsstore.h"
 
 #include <QFile>
 #include <QVariant>

@@ -1,7 +1,7 @@
-#include "tonesettingsfile.h"
+#include "generator/settings/tonesettingsfile.h"
 
-#include "conversion.h"
-#include "textfile.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/textfile.h"
 
 #include <cctype>
 #include <optional>

@@ -13,7 +13,7 @@
 // convert, leaving the slots read so far changed: files written by hand load as far as
 // they make sense, exactly as before.
 
-#include "memorypresets.h"
+#include "generator/settings/memorypresets.h"
 
 #include <filesystem>
 #include <stdexcept>

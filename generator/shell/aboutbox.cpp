@@ -1,7 +1,7 @@
-#include "aboutbox.h"
+#include "generator/shell/aboutbox.h"
 
-#include "pictures.h"
-#include "version.h"
+#include "generator/resources/pictures.h"
+#include "generator/shell/version.h"
 
 #include <QGuiApplication>
 #include <QLabel>

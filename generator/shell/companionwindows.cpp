@@ -1,8 +1,8 @@
-#include "companionwindows.h"
+#include "generator/shell/companionwindows.h"
 
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "ownedwindow.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/messageboxes.h"
+#include "generator/shell/ownedwindow.h"
 
 #include <QAction>
 #include <QLineEdit>

@@ -4,9 +4,9 @@
 // They live until the generator ends and are hooked into the main window here, so
 // that neither side knows more of the other than its hooks.
 
-#include "flash.h"
-#include "frequencyslider.h"
-#include "screensaverinhibitor.h"
+#include "generator/companions/flash.h"
+#include "generator/companions/frequencyslider.h"
+#include "generator/companions/screensaverinhibitor.h"
 
 #include <memory>
 

@@ -1,4 +1,4 @@
-#include "consolemessageboxes.h"
+#include "generator/shell/consolemessageboxes.h"
 
 #include <QGuiApplication>
 

@@ -5,7 +5,7 @@
 // is a terminal and goes on at once otherwise: nothing waits for a click that cannot
 // come.
 
-#include "messageboxes.h"
+#include "generator/shell/messageboxes.h"
 
 #include <memory>
 

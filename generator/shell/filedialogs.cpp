@@ -1,4 +1,4 @@
-#include "filedialogs.h"
+#include "generator/shell/filedialogs.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "helpviewer.h"
+#include "generator/shell/helpviewer.h"
 
 #include <QTextBrowser>
 #include <QUrl>

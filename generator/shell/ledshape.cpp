@@ -1,4 +1,4 @@
-#include "ledshape.h"
+#include "generator/shell/ledshape.h"
 
 #include <QPainter>
 

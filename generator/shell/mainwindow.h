@@ -9,8 +9,8 @@
 // its leave handler, and selecting a list item or a page in code runs nothing. The
 // signal connections in the constructor are chosen to give exactly that.
 
-#include "engine.h"
-#include "memorypresets.h"
+#include "generator/engine/engine.h"
+#include "generator/settings/memorypresets.h"
 
 #include <QImage>
 #include <QMainWindow>

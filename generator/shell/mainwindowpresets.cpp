@@ -6,13 +6,13 @@
 // change handlers (and, for the two check boxes with one, fEditExit) run in the order
 // of the writes; the leave handlers do not.
 
-#include "mainwindow.h"
+#include "generator/shell/mainwindow.h"
 
-#include "filedialogs.h"
-#include "messageboxes.h"
-#include "textfile.h"
-#include "tonesettingsfile.h"
-#include "waveformlist.h"
+#include "generator/settings/tonesettingsfile.h"
+#include "generator/shell/filedialogs.h"
+#include "generator/shell/messageboxes.h"
+#include "generator/shell/waveformlist.h"
+#include "scriptformat/textfile.h"
 
 #include <QCheckBox>
 #include <QFile>

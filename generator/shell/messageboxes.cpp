@@ -1,4 +1,4 @@
-#include "messageboxes.h"
+#include "generator/shell/messageboxes.h"
 
 #include <QApplication>
 #include <QMessageBox>

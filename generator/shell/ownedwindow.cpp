@@ -1,4 +1,4 @@
-#include "ownedwindow.h"
+#include "generator/shell/ownedwindow.h"
 
 #include <QWidget>
 #include <QWindow>

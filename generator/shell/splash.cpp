@@ -1,6 +1,6 @@
-#include "splash.h"
+#include "generator/shell/splash.h"
 
-#include "pictures.h"
+#include "generator/resources/pictures.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "updown.h"
+#include "generator/shell/updown.h"
 
 #include <QEvent>
 #include <QKeyEvent>

@@ -1,4 +1,4 @@
-#include "waveformlist.h"
+#include "generator/shell/waveformlist.h"
 
 #include <QAbstractItemDelegate>
 #include <QAbstractItemView>

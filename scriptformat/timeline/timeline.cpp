@@ -1,11 +1,11 @@
-#include "timeline.h"
+#include "scriptformat/timeline/timeline.h"
 
-#include "conversion.h"
-#include "engine.h"
-#include "firstfill.h"
-#include "parameters.h"
-#include "scriptfile.h"
-#include "textfile.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
+#include "generator/engine/parameters.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptfile.h"
+#include "scriptformat/textfile.h"
 
 #include <algorithm>
 #include <cmath>

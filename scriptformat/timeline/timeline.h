@@ -14,8 +14,8 @@
 // it); a delay of N seconds lasts N x 10 rounds of 100 ms and at least one round; a
 // pause, a repeat and an end take no time (a pause waits for the user).
 
-#include "scriptcursor.h"
-#include "scriptline.h"
+#include "scriptformat/scriptcursor.h"
+#include "scriptformat/scriptline.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,13 +2,13 @@
 // recorded message boxes): the slider's menu item, close box, range and position,
 // the flash at the end of a tone, and what the screensaver hook is told.
 
-#include "companionwindows.h"
-#include "windowfixture.h"
+#include "generator/shell/companionwindows.h"
+#include "tests/shell/windowfixture.h"
 
-#include "aboutbox.h"
-#include "helpviewer.h"
+#include "generator/shell/aboutbox.h"
+#include "generator/shell/helpviewer.h"
 
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "frequencyslider.h"
+#include "generator/companions/frequencyslider.h"
 
 #include <QApplication>
 #include <QLineEdit>

@@ -1,7 +1,7 @@
 // Screensaver suppression against a fake org.freedesktop.ScreenSaver service on a
 // private session bus that this test starts and stops itself.
 
-#include "dbusscreensaverinhibitor.h"
+#include "generator/companions/dbusscreensaverinhibitor.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>

@@ -1,4 +1,4 @@
-#include "slidermath.h"
+#include "generator/companions/slidermath.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 // Drives the editor window as a user would: picks commands, switches tabs, types values.
 
-#include "mainwindow.h"
-#include "tabcontrol.h"
+#include "editor/mainwindow.h"
+#include "editor/tabcontrol.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,7 +2,7 @@
 // Test seams for the editor's dialogs and message boxes: the dialogs answer with
 // queued paths, the message boxes record what they would have shown.
 
-#include "editorprompts.h"
+#include "editor/editorprompts.h"
 
 #include <QList>
 #include <QQueue>

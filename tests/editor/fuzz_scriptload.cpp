@@ -2,8 +2,8 @@
 // picks how many lines exist before (0 to 100), the rest is the file. Whatever the file,
 // the reading must stay inside the 100 lines, leave every other slot and the copy buffer
 // alone, and report a stopped line only together with its error.
-#include "scriptlines.h"
-#include "textfile.h"
+#include "editor/scriptlines.h"
+#include "scriptformat/textfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
-#include "commandline.h"
-#include "editordriver.h"
-#include "fakeprompts.h"
-#include "mainwindow.h"
-#include "tabcontrol.h"
+#include "editor/commandline.h"
+#include "editor/mainwindow.h"
+#include "editor/tabcontrol.h"
+#include "tests/editor/editordriver.h"
+#include "tests/editor/fakeprompts.h"
 
 #include <QAction>
 #include <QCheckBox>

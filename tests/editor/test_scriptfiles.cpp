@@ -1,7 +1,7 @@
-#include "commandline.h"
-#include "editordriver.h"
-#include "fakeprompts.h"
-#include "mainwindow.h"
+#include "editor/commandline.h"
+#include "editor/mainwindow.h"
+#include "tests/editor/editordriver.h"
+#include "tests/editor/fakeprompts.h"
 
 #include <QDir>
 #include <QFile>

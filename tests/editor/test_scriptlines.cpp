@@ -1,8 +1,8 @@
-#include "conversion.h"
-#include "scriptfile.h"
-#include "scriptline.h"
-#include "scriptlines.h"
-#include "textfile.h"
+#include "editor/scriptlines.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptfile.h"
+#include "scriptformat/scriptline.h"
+#include "scriptformat/textfile.h"
 
 #include <gtest/gtest.h>
 

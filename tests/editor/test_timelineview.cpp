@@ -1,7 +1,7 @@
-#include "editordriver.h"
-#include "fakeprompts.h"
-#include "mainwindow.h"
-#include "timelineview.h"
+#include "editor/mainwindow.h"
+#include "editor/timelineview.h"
+#include "tests/editor/editordriver.h"
+#include "tests/editor/fakeprompts.h"
 
 #include <QAction>
 #include <QComboBox>

@@ -4,8 +4,8 @@
 // each fill. Also the table of tones that both the everyday and the long comparison
 // run.
 
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -3,9 +3,9 @@
 // sanitizer build runs this), the strict and lenient readings must agree with
 // themselves, and the fast fill with the extended-precision reference.
 
-#include "conversion.h"
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
+#include "scriptformat/conversion.h"
 
 #include <array>
 #include <cmath>

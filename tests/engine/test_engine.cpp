@@ -1,5 +1,5 @@
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <gtest/gtest.h>
 

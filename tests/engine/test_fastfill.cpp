@@ -3,8 +3,8 @@
 // samples), unusual states and changes between fills, and the fallback where a cheap
 // value sits on a rounding boundary.
 
-#include "compare.h"
-#include "engine.h"
+#include "generator/engine/engine.h"
+#include "tests/engine/compare.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 // `long`. The sanitizer build compiles a much smaller count in; the environment
 // variable of the same name overrides it.
 
-#include "compare.h"
+#include "tests/engine/compare.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // far inside the bound the fill relies on. A wrong coefficient or a wrong reduction
 // shows here long before it could change a sample.
 
-#include "engine.h"
-#include "fastwave.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/fastwave.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 // a reduced level), compared with files in tests/data/engine. Any faster fill must
 // reproduce them exactly. Set VARNEL_UPDATE_GOLDEN=1 to write the files instead.
 
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "conversion.h"
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
+#include "scriptformat/conversion.h"
 
 #include <gtest/gtest.h>
 

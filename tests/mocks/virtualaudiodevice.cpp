@@ -1,6 +1,6 @@
-#include "virtualaudiodevice.h"
+#include "tests/mocks/virtualaudiodevice.h"
 
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -16,7 +16,7 @@
 // Threads: everything, the stream's playing included, runs on the calling (UI) thread,
 // so tests are deterministic.
 
-#include "audiobackend.h"
+#include "generator/audio/audiobackend.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Fuzz driver for both ways of splitting a script line and for the command matchers.
 // Besides not crashing, the fields must put the line back together where the store
 // holds all of them, and the generator must keep what a line does not reach.
-#include "scriptline.h"
+#include "scriptformat/scriptline.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -1,9 +1,9 @@
 // Fuzz driver for the line reader and the generator's walk through a script. The lines
 // must be the input cut at the first Ctrl-Z, without any CR, split at each LF, and
 // decoded from Windows-1252; the walk must number its lines as the generator does.
-#include "codepage.h"
-#include "scriptcursor.h"
-#include "textfile.h"
+#include "scriptformat/codepage.h"
+#include "scriptformat/scriptcursor.h"
+#include "scriptformat/textfile.h"
 
 #include <algorithm>
 #include <cstddef>

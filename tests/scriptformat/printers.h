@@ -1,7 +1,7 @@
 #pragma once
 // Readable test failures for the script types.
 
-#include "scriptline.h"
+#include "scriptformat/scriptline.h"
 
 #include <ostream>
 #include <string>

@@ -1,6 +1,6 @@
-#include "printers.h"
-#include "scriptcursor.h"
-#include "tempfolder.h"
+#include "scriptformat/scriptcursor.h"
+#include "tests/scriptformat/printers.h"
+#include "tests/scriptformat/tempfolder.h"
 
 #include <gtest/gtest.h>
 

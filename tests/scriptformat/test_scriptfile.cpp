@@ -1,8 +1,8 @@
-#include "conversion.h"
-#include "printers.h"
-#include "scriptcursor.h"
-#include "scriptfile.h"
-#include "tempfolder.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptcursor.h"
+#include "scriptformat/scriptfile.h"
+#include "tests/scriptformat/printers.h"
+#include "tests/scriptformat/tempfolder.h"
 
 #include <gtest/gtest.h>
 

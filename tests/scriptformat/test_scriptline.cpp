@@ -1,6 +1,6 @@
-#include "conversion.h"
-#include "printers.h"
-#include "scriptline.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/scriptline.h"
+#include "tests/scriptformat/printers.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "printers.h"
-#include "tempfolder.h"
-#include "textfile.h"
+#include "scriptformat/textfile.h"
+#include "tests/scriptformat/printers.h"
+#include "tests/scriptformat/tempfolder.h"
 
 #include <gtest/gtest.h>
 

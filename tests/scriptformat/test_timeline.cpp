@@ -1,8 +1,8 @@
-#include "conversion.h"
-#include "engine.h"
-#include "firstfill.h"
-#include "parameters.h"
-#include "timeline.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
+#include "generator/engine/parameters.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/timeline/timeline.h"
 
 #include <gtest/gtest.h>
 

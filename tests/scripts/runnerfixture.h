@@ -4,15 +4,15 @@
 // temporary folder, message boxes recorded instead of shown (and tallied as in a
 // command-line run), and script files written into the same folder.
 
-#include "commandline.h"
-#include "filedialogs.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "scriptdialog.h"
-#include "scriptrunner.h"
-#include "settingsstore.h"
-#include "taudioout.h"
-#include "virtualaudiodevice.h"
+#include "generator/audio/taudioout.h"
+#include "generator/scripts/commandline.h"
+#include "generator/scripts/scriptdialog.h"
+#include "generator/scripts/scriptrunner.h"
+#include "generator/settings/settingsstore.h"
+#include "generator/shell/filedialogs.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/messageboxes.h"
+#include "tests/mocks/virtualaudiodevice.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // stderr, the program ends by itself with an exit status that tells how the run went,
 // and the settings are not saved.
 
-#include "commandline.h"
+#include "generator/scripts/commandline.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,10 +3,10 @@
 // store, invalid lines, delays, Next, Cancel and Esc, failed starts, errors that end a
 // run, and the two File menu commands.
 
-#include "runnerfixture.h"
-#include "soundcarderror.h"
+#include "tests/mocks/soundcarderror.h"
+#include "tests/scripts/runnerfixture.h"
 
-#include "conversion.h"
+#include "scriptformat/conversion.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,9 +1,9 @@
 // Fuzz driver for the tone settings reader. Whatever the input, the reader either loads
 // or fails with one of its two errors, never touches the positive offset, and a table
 // it loaded completely is written and read back unchanged.
-#include "conversion.h"
-#include "textfile.h"
-#include "tonesettingsfile.h"
+#include "generator/settings/tonesettingsfile.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/textfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,8 +1,8 @@
 // The nine remembered settings: defaults, the all-or-nothing read, the written order
 // and form, and the INI store that takes the registry's place off Windows.
 
-#include "persistentsettings.h"
-#include "settingsstore.h"
+#include "generator/settings/persistentsettings.h"
+#include "generator/settings/settingsstore.h"
 
 #include <QFile>
 #include <QTemporaryDir>

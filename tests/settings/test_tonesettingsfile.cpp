@@ -1,8 +1,8 @@
-#include "conversion.h"
-#include "memorypresets.h"
-#include "tempfolder.h"
-#include "textfile.h"
-#include "tonesettingsfile.h"
+#include "generator/settings/memorypresets.h"
+#include "generator/settings/tonesettingsfile.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/textfile.h"
+#include "tests/scriptformat/tempfolder.h"
 
 #include <gtest/gtest.h>
 

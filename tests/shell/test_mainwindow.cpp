@@ -1,16 +1,16 @@
 // The main window as the user meets it: metrics and controls, the start-up state and
 // the remembered settings, the parameter handlers, Enter and F5, help and About.
 
-#include "windowfixture.h"
+#include "tests/shell/windowfixture.h"
 
-#include "aboutbox.h"
-#include "helpviewer.h"
-#include "ledshape.h"
-#include "pictures.h"
-#include "splash.h"
-#include "taudioout.h"
-#include "updown.h"
-#include "waveformlist.h"
+#include "generator/audio/taudioout.h"
+#include "generator/resources/pictures.h"
+#include "generator/shell/aboutbox.h"
+#include "generator/shell/helpviewer.h"
+#include "generator/shell/ledshape.h"
+#include "generator/shell/splash.h"
+#include "generator/shell/updown.h"
+#include "generator/shell/waveformlist.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,11 +2,11 @@
 // the LED, the output settings, the flash after a tone and its suppression for an
 // On/Off stop, a tone that ends by itself, a rejected frequency, a failed start.
 
-#include "soundcarderror.h"
-#include "windowfixture.h"
+#include "tests/mocks/soundcarderror.h"
+#include "tests/shell/windowfixture.h"
 
-#include "ledshape.h"
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
+#include "generator/shell/ledshape.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -2,13 +2,13 @@
 // window: recall, store and rename through the buttons and their pop-up menus, the
 // File menu's save and load, and a settings file named on the command line.
 
-#include "windowfixture.h"
+#include "tests/shell/windowfixture.h"
 
-#include "parameters.h"
-#include "taudioout.h"
-#include "tempfolder.h"
-#include "tonesettingsfile.h"
-#include "waveformlist.h"
+#include "generator/audio/taudioout.h"
+#include "generator/engine/parameters.h"
+#include "generator/settings/tonesettingsfile.h"
+#include "generator/shell/waveformlist.h"
+#include "tests/scriptformat/tempfolder.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -3,11 +3,11 @@
 // settings file in a temporary folder, and message boxes that are recorded instead
 // of shown.
 
-#include "filedialogs.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "settingsstore.h"
-#include "virtualaudiodevice.h"
+#include "generator/settings/settingsstore.h"
+#include "generator/shell/filedialogs.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/messageboxes.h"
+#include "tests/mocks/virtualaudiodevice.h"
 
 #include <QFile>
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-#include "conversion.h"
-#include "scriptrender.h"
-#include "textfile.h"
+#include "scriptformat/conversion.h"
+#include "scriptformat/textfile.h"
+#include "tools/render/scriptrender.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -1,5 +1,5 @@
-#include "timeline.h"
-#include "timelineprint.h"
+#include "scriptformat/timeline/timeline.h"
+#include "tools/render/timelineprint.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -4,11 +4,11 @@
 // interrupt (SIGINT, SIGTERM, SIGHUP) removes the unfinished file and ends the program
 // by that signal, silently.
 
-#include "conversion.h"
-#include "render.h"
-#include "scriptrender.h"
-#include "soundfile.h"
-#include "timelineprint.h"
+#include "scriptformat/conversion.h"
+#include "tools/render/render.h"
+#include "tools/render/scriptrender.h"
+#include "tools/render/soundfile.h"
+#include "tools/render/timelineprint.h"
 
 #include <algorithm>
 #include <array>

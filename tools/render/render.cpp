@@ -1,4 +1,4 @@
-#include "render.h"
+#include "tools/render/render.h"
 
 #include <algorithm>
 #include <vector>

@@ -2,8 +2,8 @@
 // Rendering a tone as the generator would play it, from the texts of its parameter
 // fields into a sink of sample bytes.
 
-#include "engine.h"
-#include "parameters.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
-#include "scriptrender.h"
+#include "tools/render/scriptrender.h"
 
-#include "conversion.h"
-#include "firstfill.h"
+#include "generator/engine/firstfill.h"
+#include "scriptformat/conversion.h"
 
 #include <algorithm>
 #include <vector>

@@ -3,8 +3,8 @@
 // the generator's reading rules, each tone or sweep line written into the main window's
 // fields (with their change handlers) and started with Loop off, delays as silence.
 
-#include "render.h"
-#include "scriptcursor.h"
+#include "scriptformat/scriptcursor.h"
+#include "tools/render/render.h"
 
 #include <cstdint>
 #include <functional>

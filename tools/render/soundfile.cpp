@@ -1,6 +1,6 @@
-#include "soundfile.h"
+#include "tools/render/soundfile.h"
 
-#include "textfile.h"
+#include "scriptformat/textfile.h"
 
 #include <sndfile.h>
 

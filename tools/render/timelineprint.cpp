@@ -1,4 +1,4 @@
-#include "timelineprint.h"
+#include "tools/render/timelineprint.h"
 
 #include <cstdio>
 

@@ -1,4 +1,4 @@
-#include "librarychatter.h"
+#include "generator/audio/librarychatter.h"
 
 #include <atomic>
 #include <cstdio>

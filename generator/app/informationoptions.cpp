@@ -1,6 +1,6 @@
-#include "informationoptions.h"
+#include "generator/app/informationoptions.h"
 
-#include "version.h"
+#include "generator/shell/version.h"
 
 #include <iostream>
 #include <string_view>

@@ -1,10 +1,10 @@
 // Threads: render() and streamFailed() run on the backend's playing thread and touch
 // only the rings, the atomics and the playing-side members; they never block,
 // allocate or call Qt. Everything else runs on the UI thread.
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
 
-#include "firstfill.h"
-#include "uiwakeup.h"
+#include "generator/audio/uiwakeup.h"
+#include "generator/engine/firstfill.h"
 
 #include <QMetaObject>
 #include <QTimer>

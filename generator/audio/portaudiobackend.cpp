@@ -8,8 +8,8 @@
 // PortAudio's thread spins on a lost device, and a stop must not take the window with
 // it. The UI thread waits for the closer a little, so that the next start finds the
 // device free, and otherwise leaves the stream to it.
-#include "audiobackend.h"
-#include "librarychatter.h"
+#include "generator/audio/audiobackend.h"
+#include "generator/audio/librarychatter.h"
 
 #include <portaudio.h>
 

@@ -2,20 +2,20 @@
 // windows while it shows, then either the script named on the command line or the
 // main window's message loop.
 
-#include "commandline.h"
-#include "companionwindows.h"
-#include "consolemessageboxes.h"
-#include "filedialogs.h"
-#include "informationoptions.h"
-#include "mainwindow.h"
-#include "messageboxes.h"
-#include "pictures.h"
-#include "scriptdialog.h"
-#include "scriptrunner.h"
-#include "settingsstore.h"
-#include "splash.h"
-#include "taudioout.h"
-#include "version.h"
+#include "generator/app/informationoptions.h"
+#include "generator/audio/taudioout.h"
+#include "generator/resources/pictures.h"
+#include "generator/scripts/commandline.h"
+#include "generator/scripts/scriptdialog.h"
+#include "generator/scripts/scriptrunner.h"
+#include "generator/settings/settingsstore.h"
+#include "generator/shell/companionwindows.h"
+#include "generator/shell/consolemessageboxes.h"
+#include "generator/shell/filedialogs.h"
+#include "generator/shell/mainwindow.h"
+#include "generator/shell/messageboxes.h"
+#include "generator/shell/splash.h"
+#include "generator/shell/version.h"
 
 #include <QApplication>
 

@@ -1,6 +1,6 @@
 // Threads: signal() is called from the device's playing thread (and from the UI
 // thread); everything else runs on the UI thread.
-#include "uiwakeup.h"
+#include "generator/audio/uiwakeup.h"
 
 #include <QSocketNotifier>
 #include <QTimer>

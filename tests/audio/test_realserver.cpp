@@ -2,7 +2,7 @@
 // sink, started by with-pulse-server.sh. What reaches the sink is recorded from its
 // monitor and checked: frequency (by our own zero-crossing count and by sox), level,
 // no dropouts, and the whole tone heard up to its last buffer.
-#include "taudioout.h"
+#include "generator/audio/taudioout.h"
 
 #include <QFileInfo>
 #include <QProcess>

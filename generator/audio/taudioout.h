@@ -25,9 +25,9 @@
 // server, a lost session manager, a backend thread that spins), the output stops with
 // "Device unavailable (the output device stopped responding)".
 
-#include "audiobackend.h"
-#include "firstfill.h"
-#include "slotring.h"
+#include "generator/audio/audiobackend.h"
+#include "generator/audio/slotring.h"
+#include "generator/engine/firstfill.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,8 +1,8 @@
 // The wave output's queue, fills and notifications, over the virtual device.
-#include "engine.h"
-#include "parameters.h"
-#include "taudioout.h"
-#include "virtualaudiodevice.h"
+#include "generator/audio/taudioout.h"
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
+#include "tests/mocks/virtualaudiodevice.h"
 
 #include <QtTest>
 
