@@ -1,0 +1,4 @@
+#include "generator/audio/audiolog.h"
+
+// Critical is the lowest level shown by default, and nothing here logs at that level.
+Q_LOGGING_CATEGORY(lcAudio, "varnel.audio", QtCriticalMsg)
