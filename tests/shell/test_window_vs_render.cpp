@@ -20,7 +20,9 @@
 #include <QTabWidget>
 
 #include <cstring>
+#include <iterator>
 #include <string>
+#include <type_traits>
 
 namespace {
 
@@ -150,9 +152,7 @@ private slots:
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
         const auto edit = [&w](const char* name) {
-            auto* field = w.findChild<QLineEdit*>(QLatin1String(name));
-            Q_ASSERT(field);
-            return field;
+            return w.findChild<QLineEdit*>(QLatin1String(name));
         };
         QLineEdit* fEdit = edit("fEdit");
         QLineEdit* fInit = edit("fInit");
@@ -167,6 +167,7 @@ private slots:
         auto* chkPositiveOffset = w.findChild<QCheckBox*>(QStringLiteral("chkPositiveOffset"));
         auto* FSList = w.findChild<QComboBox*>(QStringLiteral("FSList"));
         auto* OnButton = w.findChild<QPushButton*>(QStringLiteral("OnButton"));
+        QVERIFY(fEdit && fInit && fFinal && Duration && Pulses && DutyCycle && Amplitude);
         QVERIFY(SignalType && Logarithmic && PulsedOn && chkPositiveOffset && FSList && OnButton);
 
         // The page and the sweep kind in code, as the script runner selects them: neither
