@@ -8,4 +8,8 @@
 
 #include <QLoggingCategory>
 
+namespace varnel::audio {
+
 Q_DECLARE_LOGGING_CATEGORY(lcAudio)
+
+} // namespace varnel::audio

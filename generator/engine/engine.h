@@ -21,6 +21,8 @@ static_assert(std::numeric_limits<long double>::digits == 64 &&
               "the engine's arithmetic is defined in the x87 80-bit extended type: long double "
               "must have a 64-bit mantissa and a 15-bit exponent on this platform");
 
+namespace varnel::engine {
+
 // One instance in the generator. Most of it is derived from the window's parameter
 // fields (parameters.h); SampleCounter and Phase are reset at every start of a tone
 // (StartTone); CurrentSample is never reset.
@@ -107,3 +109,5 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
 
 // The start of a tone, after the state has been derived: counter and phase to 0.
 void StartTone(EngineState& state);
+
+} // namespace varnel::engine

@@ -10,6 +10,10 @@
 #include <cstring>
 #include <vector>
 
+using namespace varnel::audio;
+using varnel::testing::playUntilStopped;
+using varnel::testing::VirtualAudioDevice;
+
 namespace {
 
 struct Logged {

@@ -24,6 +24,12 @@
 #include <string>
 #include <type_traits>
 
+using varnel::engine::DeriveOutcome;
+using varnel::engine::EngineState;
+using varnel::render::prepareTone;
+using varnel::render::ToneTexts;
+using varnel::shell::TfrmGenerator;
+
 namespace {
 
 struct DerivationCase {
