@@ -96,26 +96,30 @@ ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& valu
         return command;
     values.command = command;
     switch (command) {
-    case ScriptCommand::Tone:
-        values.frequency = fields.field(2);
-        values.duration = fields.field(3);
-        values.pulsed = StrToInt(fields.field(4)) > 0;
-        values.pulses = fields.field(4);
-        values.dutyCycle = fields.field(5);
-        values.level = fields.field(6);
+    case ScriptCommand::Tone: {
+        const ToneLineFields tone(fields);
+        values.frequency = tone.frequency();
+        values.duration = tone.duration();
+        values.pulsed = StrToInt(tone.pulses()) > 0;
+        values.pulses = tone.pulses();
+        values.dutyCycle = tone.dutyCycle();
+        values.level = tone.level();
         break;
-    case ScriptCommand::Sweep:
-        values.frequency = fields.field(2);
-        values.finalFrequency = fields.field(3);
-        values.duration = fields.field(4);
-        values.pulsed = StrToInt(fields.field(5)) > 0;
-        values.pulses = fields.field(5);
-        values.dutyCycle = fields.field(6);
-        values.level = fields.field(7);
-        values.logarithmic = fields.field(8) == "1";
+    }
+    case ScriptCommand::Sweep: {
+        const SweepLineFields sweep(fields);
+        values.frequency = sweep.initialFrequency();
+        values.finalFrequency = sweep.finalFrequency();
+        values.duration = sweep.duration();
+        values.pulsed = StrToInt(sweep.pulses()) > 0;
+        values.pulses = sweep.pulses();
+        values.dutyCycle = sweep.dutyCycle();
+        values.level = sweep.level();
+        values.logarithmic = sweep.logarithmic();
         break;
+    }
     case ScriptCommand::Delay:
-        values.duration = fields.field(2);
+        values.duration = DelayLineFields(fields).duration();
         break;
     default:
         break;

@@ -69,6 +69,55 @@ private:
     std::array<std::string, kCapacity> m_fields;
 };
 
+// Where the values of a tone, a sweep and a delay line stand, for either program's
+// fields (GeneratorFieldStore or EditorFields). The view refers to the fields and must
+// not outlive them. Texts are handed out exactly as the line holds them.
+template <typename Fields>
+class ToneLineFields {
+public:
+    explicit ToneLineFields(const Fields& fields) : m_fields(fields) {}
+
+    const std::string& frequency() const { return m_fields.field(2); }
+    const std::string& duration() const { return m_fields.field(3); }
+    const std::string& pulses() const { return m_fields.field(4); }
+    const std::string& dutyCycle() const { return m_fields.field(5); }
+    const std::string& level() const { return m_fields.field(6); }
+
+private:
+    const Fields& m_fields;
+};
+
+template <typename Fields>
+class SweepLineFields {
+public:
+    explicit SweepLineFields(const Fields& fields) : m_fields(fields) {}
+
+    const std::string& initialFrequency() const { return m_fields.field(2); }
+    const std::string& finalFrequency() const { return m_fields.field(3); }
+    const std::string& duration() const { return m_fields.field(4); }
+    const std::string& pulses() const { return m_fields.field(5); }
+    const std::string& dutyCycle() const { return m_fields.field(6); }
+    const std::string& level() const { return m_fields.field(7); }
+    // Only the exact text "1" makes a sweep logarithmic; "01", "yes" or an empty field
+    // make it linear.
+    bool logarithmic() const { return m_fields.field(8) == "1"; }
+
+private:
+    const Fields& m_fields;
+};
+
+template <typename Fields>
+class DelayLineFields {
+public:
+    explicit DelayLineFields(const Fields& fields) : m_fields(fields) {}
+
+    // Whole seconds, as text.
+    const std::string& duration() const { return m_fields.field(2); }
+
+private:
+    const Fields& m_fields;
+};
+
 // The generator's splitting: removes the characters of code 0x20 and below from both
 // ends, then empties field 1 and each field that a space starts and fills them; the
 // fields the line does not reach keep their values.

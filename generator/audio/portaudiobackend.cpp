@@ -9,6 +9,7 @@
 // it. The UI thread waits for the closer a little, so that the next start finds the
 // device free, and otherwise leaves the stream to it.
 #include "generator/audio/audiobackend.h"
+#include "generator/audio/audiolog.h"
 #include "generator/audio/librarychatter.h"
 
 #include <portaudio.h>
@@ -265,6 +266,15 @@ public:
         const double latency = streamInfo ? streamInfo->outputLatency : 0.0;
         m_latencyFrames =
             static_cast<std::size_t>(std::ceil((latency + kLatencyMargin) * format.frameRate));
+        const PaHostApiInfo* api = Pa_GetHostApiInfo(info->hostApi);
+        qCDebug(lcAudio).nospace()
+            << "opened \"" << info->name << "\" ("
+            << (api && api->name ? api->name : "unknown host API") << "): " << format.frameRate
+            << " Hz, " << format.bitsPerSample << " bit, " << format.channels << " channel(s)";
+        qCDebug(lcAudio).nospace()
+            << "latency: asked " << parameters.suggestedLatency << " s in periods of "
+            << framesPerPeriod << " frames (0: the device's choice), the stream reports " << latency
+            << " s";
         return true;
     }
 
@@ -301,7 +311,9 @@ public:
             state->done.notify_all();
         }).detach();
         std::unique_lock lock(state->mutex);
-        state->done.wait_for(lock, kCloseWait, [&state] { return state->finished; });
+        if (!state->done.wait_for(lock, kCloseWait, [&state] { return state->finished; }))
+            qCWarning(lcAudio) << "the device did not let go of the stream within"
+                               << kCloseWait.count() << "ms; its closer goes on alone";
         m_stream = nullptr;
         m_link.reset();
     }
@@ -347,8 +359,10 @@ private:
         for (PaDeviceIndex index = 0; index < count; ++index) {
             const PaDeviceInfo* info = Pa_GetDeviceInfo(index);
             if (info && info->hostApi == alsa && info->maxOutputChannels > 0 && info->name &&
-                std::strcmp(info->name, "pulse") == 0)
+                std::strcmp(info->name, "pulse") == 0) {
+                qCDebug(lcAudio) << "default output: ALSA's \"pulse\" instead of its \"default\"";
                 return index;
+            }
         }
         return fallback;
     }

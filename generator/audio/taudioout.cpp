@@ -3,6 +3,7 @@
 // allocate or call Qt. Everything else runs on the UI thread.
 #include "generator/audio/taudioout.h"
 
+#include "generator/audio/audiolog.h"
 #include "generator/audio/uiwakeup.h"
 #include "generator/engine/firstfill.h"
 
@@ -103,15 +104,19 @@ bool TAudioOut::Start()
 
     if (!m_backend->open(m_waveDevice, format, *this)) {
         m_errorMessage = QString::fromStdString(m_backend->errorText());
+        qCWarning(lcAudio) << "start failed:" << m_errorMessage;
         return false;
     }
     m_drainFrames = m_backend->latencyFrames();
     m_state = State::Opening;
+    qCDebug(lcAudio) << "queue of" << m_numBuffers << "buffers of" << size << "bytes;"
+                     << m_drainFrames << "frames of silence played out after the last";
 
     if (!fill(0)) {
         m_backend->close(true);
         m_state = State::Closed;
         m_errorMessage = QString::fromLatin1(kNoFilledBuffer);
+        qCWarning(lcAudio) << "start refused:" << m_errorMessage;
         return false;
     }
     for (int slot = 1; slot < m_numBuffers; ++slot)
@@ -123,6 +128,7 @@ bool TAudioOut::Start()
         m_backend->close(true);
         m_state = State::Closed;
         m_errorMessage = QString::fromStdString(m_backend->errorText());
+        qCWarning(lcAudio) << "start failed:" << m_errorMessage;
         return false;
     }
     m_state = State::Playing;
@@ -214,6 +220,7 @@ void TAudioOut::checkProgress()
 
 void TAudioOut::fail(const QString& reason)
 {
+    qCWarning(lcAudio) << "device lost while playing:" << reason;
     m_errorMessage = reason;
     finish(true, reason);
 }
@@ -225,6 +232,8 @@ void TAudioOut::finish(bool atOnce, const QString& stopError)
     // A natural end runs dry after the last buffer; that silence is no underrun.
     if (!atOnce && m_dry)
         m_underruns.fetch_sub(1, std::memory_order_relaxed);
+    qCDebug(lcAudio) << (atOnce ? "stopped at once;" : "played to its end;") << Underruns()
+                     << "underruns";
     m_state = State::Closed;
     ++m_generation;
     m_queuedCount = 0;

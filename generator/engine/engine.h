@@ -10,6 +10,16 @@
 // overlap, so nothing here locks.
 
 #include <cstdint>
+#include <limits>
+
+// The golden samples and every rounding point are defined in the x87 80-bit extended
+// type. Where long double is something else (a plain double with MSVC, a 128-bit quad on
+// AArch64 Linux) the engine would compute other samples, and the golden tests would
+// fail as if the engine were wrong; stop the build here instead.
+static_assert(std::numeric_limits<long double>::digits == 64 &&
+                  std::numeric_limits<long double>::max_exponent == 16384,
+              "the engine's arithmetic is defined in the x87 80-bit extended type: long double "
+              "must have a 64-bit mantissa and a 15-bit exponent on this platform");
 
 namespace varnel::engine {
 

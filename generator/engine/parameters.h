@@ -65,40 +65,42 @@ inline constexpr std::string_view kDefaultFFinal = "10000";
 std::optional<std::string> FrequencyTextOnChange(std::string_view text,
                                                  std::string_view defaultText);
 
-// Step 1: the text itself when IntlStrToFloat accepts it, the default otherwise (an
-// empty text included).
+// The first thing fEditExit does to each frequency field: the text itself when
+// IntlStrToFloat accepts it, the default otherwise (an empty text included).
 std::string ValidFrequencyText(std::string_view text, std::string_view defaultText);
 
-// Step 3: SampleRate from the bandwidth text, Round(IntlStrToFloat(text) × 2).
+// SampleRate from the bandwidth text, Round(IntlStrToFloat(text) × 2).
 // Throws ConversionError (an empty list selection gives an empty text).
 std::int32_t DeriveSampleRate(std::string_view bandwidthText);
 
-// Step 4: PulsesPerSecond, the integer reading of the pulses text.
+// PulsesPerSecond, the integer reading of the pulses text.
 std::int32_t DerivePulsesPerSecond(std::string_view pulsesText);
 
-// Step 5: the check mark PulsedOn must carry for this pulse rate. When it differs from
-// the current mark, the window sets it, and its click handler (PulsedOnClick) runs.
+// The check mark PulsedOn must carry for this pulse rate. When it differs from the
+// current mark, the window sets it, and its click handler (PulsedOnClick) runs in the
+// middle of fEditExit, before the duty cycle is read.
 bool PulsedOnForRate(std::int32_t pulsesPerSecond);
 
-// Step 6: DutyFraction, the real reading of the duty text rounded to float, divided
+// DutyFraction, the real reading of the duty text rounded to float, divided
 // by 100 and rounded to float again.
 float DeriveDutyFraction(std::string_view dutyCycleText);
 
-// Step 8: the range check. True when each of the three frequencies f satisfies
+// The range check. True when each of the three frequencies f satisfies
 // 0 < f < sampleRate / 2 (half the rate as a real number). Both pages check all
-// three. A text that IntlStrToFloat refuses counts as out of range (step 1 has
-// replaced such texts before this step). When this fails, fEditExit ends: a playing
-// tone is stopped and steps 9 to 11 do not run.
+// three. A text that IntlStrToFloat refuses counts as out of range (fEditExit has
+// replaced such texts by their defaults before). When this fails, fEditExit ends: a
+// playing tone is stopped, and neither the slider nor SamplesPerTone nor the frequency
+// state is touched.
 bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate);
 
-// Step 10: SamplesPerTone, the integer reading of the duration times the sample rate.
+// SamplesPerTone, the integer reading of the duration times the sample rate.
 // A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
 // 32-bit value instead of wrapping around.
 std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate);
 
-// Step 11: InitialFreqRatio, PhaseIncrement, SweepFactor and SweepAddend from the
-// frequency texts, using state.SampleRate and state.SamplesPerTone (steps 3 and 10).
+// InitialFreqRatio, PhaseIncrement, SweepFactor and SweepAddend from the frequency
+// texts, using state.SampleRate and state.SamplesPerTone, which must be derived first.
 // The texts must have passed the range check. A sweep of a single sample has nothing
 // to sweep and gets factor 1 and addend 0 (its divisor, SamplesPerTone - 1, is 0).
 void DeriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEditText,
@@ -106,7 +108,7 @@ void DeriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEdi
 
 // ---- PulsedOnClick -----------------------------------------------------------------
 
-// Step 2 of PulsedOnClick: the pulses text after the check mark became `pulsedOn`:
+// PulsedOnClick's rewrite of the pulses text after the check mark became `pulsedOn`:
 // "1" for a checked box whose text is exactly "0", "0" for an unchecked box, and the
 // text unchanged otherwise. The window then enables or disables the pulse fields and
 // runs fEditExit.
@@ -117,13 +119,13 @@ std::string PulsesTextForPulsedOn(bool pulsedOn, std::string_view pulsesText);
 // LevelFactor for a level of 0 to 100 (1 dB steps): 10^((level - 100) / 20) as float.
 float LevelFactorForLevel(std::int32_t level);
 
-// AmplitudeChange, step 1: the text the level field must be given, or nothing when
+// AmplitudeChange, first: the text the level field must be given, or nothing when
 // the text stays. An empty text or one that is not a number gives "100", a value
 // above 100 gives "100", one below 0 gives "0". After writing the new text the
 // window's change handler runs again and finds nothing to correct.
 std::optional<std::string> AmplitudeTextCorrection(std::string_view text);
 
-// AmplitudeChange, step 2: LevelFactor for a text that needs no correction. Throws
+// AmplitudeChange, then: LevelFactor for a text that needs no correction. Throws
 // ConversionError "'<text>' is not a valid integer value" for a text that is not a
 // whole number (such as "50.5"); LevelFactor then keeps its value.
 float LevelFactorForText(std::string_view amplitudeText);
@@ -152,12 +154,13 @@ struct SignalTexts {
 
 enum class DeriveOutcome {
     Derived,            // every step ran
-    FrequencyOutOfRange // the range check failed: steps 9 to 11 kept the old values
+    FrequencyOutOfRange // the range check failed: SamplesPerTone and the frequency
+                        // state kept their old values
 };
 
 // fEditExit on plain texts, in the window's order, including the texts it rewrites
-// (invalid frequencies become their defaults) and the PulsedOn interplay: when step 5
-// changes the mark, PulsedOnClick rewrites the pulses text and runs the whole chain
+// (invalid frequencies become their defaults) and the PulsedOn interplay: when the pulse
+// rate changes the mark, PulsedOnClick rewrites the pulses text and runs the whole chain
 // again before the outer run goes on. Throws ConversionError for a bandwidth text
 // that is not a number.
 DeriveOutcome ApplySignalTexts(EngineState& state, SignalTexts& texts);

@@ -6,6 +6,7 @@
 #include "generator/shell/messageboxes.h"
 #include "scriptformat/conversion.h"
 #include "scriptformat/scriptcursor.h"
+#include "scriptformat/scriptline.h"
 
 #include <QAbstractEventDispatcher>
 #include <QAction>
@@ -193,16 +194,18 @@ ScriptRunEnd ScriptRunner::act(const script::ScriptStep& step)
 {
     shell::TfrmGenerator& window = m_frmGenerator;
     const script::GeneratorFieldStore& fields = step.fields;
+    const script::ToneLineFields tone(fields);
+    const script::SweepLineFields sweep(fields);
     switch (step.command) {
     case ScriptCommand::Tone:
         window.SignalType->setCurrentWidget(window.Constant);
         window.repaint();
         window.chkLoop->setChecked(false);
-        window.fEdit->setText(fieldText(fields, 2));
-        window.Duration->setText(fieldText(fields, 3));
-        window.Pulses->setText(fieldText(fields, 4));
-        window.DutyCycle->setText(fieldText(fields, 5));
-        window.Amplitude->setText(fieldText(fields, 6));
+        window.fEdit->setText(QString::fromStdString(tone.frequency()));
+        window.Duration->setText(QString::fromStdString(tone.duration()));
+        window.Pulses->setText(QString::fromStdString(tone.pulses()));
+        window.DutyCycle->setText(QString::fromStdString(tone.dutyCycle()));
+        window.Amplitude->setText(QString::fromStdString(tone.level()));
         window.OnButtonClick();
         // A failed start has been reported by the window, which also hid the dialog.
         return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
@@ -210,13 +213,13 @@ ScriptRunEnd ScriptRunner::act(const script::ScriptStep& step)
         window.SignalType->setCurrentWidget(window.Sweep);
         window.repaint();
         window.chkLoop->setChecked(false);
-        window.fInit->setText(fieldText(fields, 2));
-        window.fFinal->setText(fieldText(fields, 3));
-        window.Duration->setText(fieldText(fields, 4));
-        window.Pulses->setText(fieldText(fields, 5));
-        window.DutyCycle->setText(fieldText(fields, 6));
-        window.Amplitude->setText(fieldText(fields, 7));
-        window.Logarithmic->setChecked(fields.field(8) == "1");
+        window.fInit->setText(QString::fromStdString(sweep.initialFrequency()));
+        window.fFinal->setText(QString::fromStdString(sweep.finalFrequency()));
+        window.Duration->setText(QString::fromStdString(sweep.duration()));
+        window.Pulses->setText(QString::fromStdString(sweep.pulses()));
+        window.DutyCycle->setText(QString::fromStdString(sweep.dutyCycle()));
+        window.Amplitude->setText(QString::fromStdString(sweep.level()));
+        window.Logarithmic->setChecked(sweep.logarithmic());
         window.OnButtonClick();
         return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
     case ScriptCommand::Pause:
@@ -253,7 +256,7 @@ void ScriptRunner::delay(const script::GeneratorFieldStore& fields)
         round.exec();
         QCoreApplication::processEvents();
         ++rounds;
-        const std::int64_t seconds = script::StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(script::DelayLineFields(fields).duration());
         if (rounds >= 10 * seconds || !m_frmGenerator.ScriptStepBusy())
             break;
     }

@@ -575,21 +575,21 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
 
 void TfrmGenerator::FormCreate()
 {
-    // 1-2: the wave form pictures, one item each; the item index is the wave form number.
+    // The wave form pictures, one item each; the item index is the wave form number.
     WaveForm->clear();
     const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
     for (int i = 0; i < 3; ++i) {
         m_waveFormPictures[i] = resources::waveFormPicture(i);
         WaveForm->addItem(waveForms[i]);
     }
-    // 4-5: the client area ends 20 pixels below the signal parameters; the LED frames
+    // The client area ends 20 pixels below the signal parameters; the LED frames
     // the ON/OFF button by 4 pixels on every side.
     centralWidget()->setFixedSize(652, GroupBox4->y() + GroupBox4->height() + 20);
     LED->setGeometry(OnButton->geometry().adjusted(-4, -4, 4, 4));
-    // 7
+    // Sine on the Constant page, selected in code, which runs no handler.
     WaveForm->setCurrentIndex(0);
     SignalType->setCurrentWidget(Constant);
-    // 8-9: list index = device number + 1; index 0 is the system's default device.
+    // The device list: index = device number + 1; index 0 is the system's default device.
     const QStringList devices = m_audioOut->OutputDeviceNames();
     WaveDevice->clear();
     WaveDevice->addItem(kDefaultDeviceItem);
@@ -601,12 +601,13 @@ void TfrmGenerator::FormCreate()
         WaveDevice->hide();
         Label11->hide();
     }
-    // 10-13
+    // The presets' defaults, then the remembered settings; the resolution and the
+    // bandwidth they chose reach the output and the engine.
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
     m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
-    // 14
+    // A tone settings file named on the command line goes over all of that.
     loadToneSettingsParameter();
     OnButton->setFocus();
 }
@@ -795,7 +796,7 @@ void TfrmGenerator::fFinalChange()
 
 void TfrmGenerator::fEditExit()
 {
-    // 1. Every frequency text must read as a number; an empty one takes the default too.
+    // Every frequency text must read as a number; an empty one takes the default too.
     // A text that stays is not written again, which would move the caret to its end and
     // clear the field's undo history.
     for (const auto& [field, fallback] :
@@ -806,25 +807,25 @@ void TfrmGenerator::fEditExit()
         if (field->text() != valid)
             field->setText(valid);
     }
-    // 2-4
+    // The output device, the sample rate and the pulse rate.
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
     m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     m_engine.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
-    // 5. The check mark follows the pulse count; a change runs PulsedOnClick here.
+    // The check mark follows the pulse count; a change runs PulsedOnClick here.
     const bool pulsed = engine::PulsedOnForRate(m_engine.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
-    // 6-7
+    // The duty cycle and the offset are taken whatever the range check below says.
     m_engine.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
     m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
-    // 8. All three frequencies must lie inside the band, on either page. A rejected
+    // All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
     if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
         if (m_audioOut->Active())
             stopsignal();
         return;
     }
-    // 9-11
+    // Accepted frequencies move the slider and give the duration and frequency state.
     if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
         m_companions.setSliderPosition(
             companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));

@@ -5,6 +5,7 @@
 #include "generator/engine/parameters.h"
 #include "scriptformat/conversion.h"
 #include "scriptformat/scriptfile.h"
+#include "scriptformat/scriptline.h"
 #include "scriptformat/textfile.h"
 
 #include <algorithm>
@@ -86,30 +87,32 @@ public:
 
     TimelineRow playTone(const script::GeneratorFieldStore& fields)
     {
+        const script::ToneLineFields tone(fields);
         TimelineRow row;
         m_signal.SweepPage = false;
         uncheckLoop();
-        setFrequency(m_signal.fEdit, fields.field(2), engine::kDefaultFEdit);
-        m_signal.Duration = fields.field(3);
-        m_signal.Pulses = fields.field(4);
-        m_signal.DutyCycle = fields.field(5);
-        setAmplitude(fields.field(6), row);
+        setFrequency(m_signal.fEdit, tone.frequency(), engine::kDefaultFEdit);
+        m_signal.Duration = tone.duration();
+        m_signal.Pulses = tone.pulses();
+        m_signal.DutyCycle = tone.dutyCycle();
+        setAmplitude(tone.level(), row);
         start(row);
         return row;
     }
 
     TimelineRow playSweep(const script::GeneratorFieldStore& fields)
     {
+        const script::SweepLineFields sweep(fields);
         TimelineRow row;
         m_signal.SweepPage = true;
         uncheckLoop();
-        setFrequency(m_signal.fInit, fields.field(2), engine::kDefaultFInit);
-        setFrequency(m_signal.fFinal, fields.field(3), engine::kDefaultFFinal);
-        m_signal.Duration = fields.field(4);
-        m_signal.Pulses = fields.field(5);
-        m_signal.DutyCycle = fields.field(6);
-        setAmplitude(fields.field(7), row);
-        m_signal.Logarithmic = fields.field(8) == "1";
+        setFrequency(m_signal.fInit, sweep.initialFrequency(), engine::kDefaultFInit);
+        setFrequency(m_signal.fFinal, sweep.finalFrequency(), engine::kDefaultFFinal);
+        m_signal.Duration = sweep.duration();
+        m_signal.Pulses = sweep.pulses();
+        m_signal.DutyCycle = sweep.dutyCycle();
+        setAmplitude(sweep.level(), row);
+        m_signal.Logarithmic = sweep.logarithmic();
         start(row);
         return row;
     }
@@ -210,7 +213,7 @@ private:
 void delay(const script::GeneratorFieldStore& fields, TimelineRow& row)
 {
     try {
-        const std::int64_t seconds = script::StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(script::DelayLineFields(fields).duration());
         row.duration = static_cast<double>(std::max<std::int64_t>(1, 10 * seconds)) / 10;
     } catch (const script::ConversionError& error) {
         row.duration = 0.1;

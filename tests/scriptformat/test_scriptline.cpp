@@ -276,6 +276,86 @@ INSTANTIATE_TEST_SUITE_P(
         BadPulsesCase{"sweep 1 2 3 x 50 80 1", "x",
                       ScriptLineValues{SC::Sweep, "1", "2", "3", "90", "7", "25", true, true}}));
 
+// The named values of a line read through either program's fields. Every field holds a
+// text of its own, so a value read from a neighbouring position shows.
+struct LineViewCase {
+    const char* name;
+    const char* line;
+    std::vector<std::string> values; // in the order the views below list them
+    bool logarithmic = false;
+};
+
+template <typename Fields>
+std::vector<std::string> namedValues(ScriptCommand command, const Fields& fields)
+{
+    switch (command) {
+    case SC::Tone: {
+        const ToneLineFields tone(fields);
+        return {tone.frequency(), tone.duration(), tone.pulses(), tone.dutyCycle(), tone.level()};
+    }
+    case SC::Sweep: {
+        const SweepLineFields sweep(fields);
+        return {sweep.initialFrequency(), sweep.finalFrequency(), sweep.duration(),
+                sweep.pulses(),           sweep.dutyCycle(),      sweep.level()};
+    }
+    case SC::Delay:
+        return {DelayLineFields(fields).duration()};
+    default:
+        return {};
+    }
+}
+
+class LineViewTest : public testing::TestWithParam<LineViewCase> {};
+
+TEST_P(LineViewTest, NamesEachFieldOfItsCommand)
+{
+    const auto& c = GetParam();
+    GeneratorFieldStore store;
+    SplitScriptLine(c.line, store);
+    EditorFields fields;
+    SplitScriptLine(c.line, fields);
+    const ScriptCommand command = MatchScriptCommand(store.field(1), ScriptVariant::Generator);
+    EXPECT_EQ(namedValues(command, store), c.values);
+    EXPECT_EQ(namedValues(command, fields), c.values);
+    if (command == SC::Sweep) {
+        EXPECT_EQ(SweepLineFields(store).logarithmic(), c.logarithmic);
+        EXPECT_EQ(SweepLineFields(fields).logarithmic(), c.logarithmic);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, LineViewTest,
+    testing::Values(
+        LineViewCase{"Tone", "tone 1000,5 3 5 25 80", {"1000,5", "3", "5", "25", "80"}},
+        LineViewCase{"ToneEmptyField", "tone 440  7 50 100", {"440", "", "7", "50", "100"}},
+        LineViewCase{"LogSweep",
+                     "sweep 20 20000 10 4 30 90 1",
+                     {"20", "20000", "10", "4", "30", "90"},
+                     true},
+        LineViewCase{
+            "LinearSweep", "sweep 1.5 2e3 9 0 0 70 0", {"1.5", "2e3", "9", "0", "0", "70"}, false},
+        LineViewCase{"SweepFlagOtherThanOne",
+                     "sweep 20 200 5 0 0 60 01",
+                     {"20", "200", "5", "0", "0", "60"},
+                     false},
+        LineViewCase{"Delay", "delay 12", {"12"}}),
+    [](const auto& test) { return std::string(test.param.name); });
+
+// A short line of the generator leaves its later fields to the line before; the views
+// hand out what the store holds.
+TEST(LineViews, GeneratorShortLineKeepsTheFieldsBefore)
+{
+    GeneratorFieldStore store;
+    SplitScriptLine("sweep 20 20000 10 4 30 90 1", store);
+    SplitScriptLine("sweep 50 500", store);
+    const SweepLineFields sweep(store);
+    EXPECT_EQ(sweep.initialFrequency(), "50");
+    EXPECT_EQ(sweep.finalFrequency(), "500");
+    EXPECT_EQ(sweep.duration(), "10");
+    EXPECT_EQ(sweep.level(), "90");
+    EXPECT_TRUE(sweep.logarithmic());
+}
+
 TEST(ScriptMessages, InvalidCommand)
 {
     EXPECT_EQ(invalidScriptCommandMessage(12), "An invalid script command was found in line 12");

@@ -2,6 +2,7 @@
 
 #include "generator/engine/firstfill.h"
 #include "scriptformat/conversion.h"
+#include "scriptformat/scriptline.h"
 
 #include <algorithm>
 #include <vector>
@@ -33,33 +34,35 @@ public:
 
     void playTone(const script::GeneratorFieldStore& fields)
     {
+        const script::ToneLineFields tone(fields);
         m_tone.signal.SweepPage = false;
         uncheckLoop();
-        setFrequency(m_tone.signal.fEdit, fields.field(2), engine::kDefaultFEdit);
-        m_tone.signal.Duration = fields.field(3);
-        m_tone.signal.Pulses = fields.field(4);
-        m_tone.signal.DutyCycle = fields.field(5);
-        setAmplitude(fields.field(6));
+        setFrequency(m_tone.signal.fEdit, tone.frequency(), engine::kDefaultFEdit);
+        m_tone.signal.Duration = tone.duration();
+        m_tone.signal.Pulses = tone.pulses();
+        m_tone.signal.DutyCycle = tone.dutyCycle();
+        setAmplitude(tone.level());
         start();
     }
 
     void playSweep(const script::GeneratorFieldStore& fields)
     {
+        const script::SweepLineFields sweep(fields);
         m_tone.signal.SweepPage = true;
         uncheckLoop();
-        setFrequency(m_tone.signal.fInit, fields.field(2), engine::kDefaultFInit);
-        setFrequency(m_tone.signal.fFinal, fields.field(3), engine::kDefaultFFinal);
-        m_tone.signal.Duration = fields.field(4);
-        m_tone.signal.Pulses = fields.field(5);
-        m_tone.signal.DutyCycle = fields.field(6);
-        setAmplitude(fields.field(7));
-        m_tone.signal.Logarithmic = fields.field(8) == "1";
+        setFrequency(m_tone.signal.fInit, sweep.initialFrequency(), engine::kDefaultFInit);
+        setFrequency(m_tone.signal.fFinal, sweep.finalFrequency(), engine::kDefaultFFinal);
+        m_tone.signal.Duration = sweep.duration();
+        m_tone.signal.Pulses = sweep.pulses();
+        m_tone.signal.DutyCycle = sweep.dutyCycle();
+        setAmplitude(sweep.level());
+        m_tone.signal.Logarithmic = sweep.logarithmic();
         start();
     }
 
     void delay(const script::GeneratorFieldStore& fields)
     {
-        const std::int64_t seconds = script::StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(script::DelayLineFields(fields).duration());
         if (!m_sink) {
             m_samples += std::max<std::int64_t>(seconds, 0) * m_sampleRate;
             return;
