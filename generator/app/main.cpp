@@ -54,7 +54,8 @@ int main(int argc, char* argv[])
     frmGenerator.setCompanions(companions);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
     CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
-    ScriptRunner runner(frmGenerator, frmScript, messages);
+    ScriptRunner runner(frmGenerator, frmScript, messages,
+                        std::make_unique<QtScriptRunnerPlatform>());
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();

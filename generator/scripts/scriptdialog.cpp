@@ -60,7 +60,7 @@ void TfrmScript::CancelClick()
 
 void TfrmScript::FormHide()
 {
-    m_frmGenerator.setEnabled(true);
+    m_frmGenerator.setWindowEnabled(true);
 }
 
 void TfrmScript::hideEvent(QHideEvent* event)

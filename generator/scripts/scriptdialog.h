@@ -10,6 +10,7 @@
 
 class QLabel;
 class QPushButton;
+class ScriptHost;
 class TfrmGenerator;
 
 class TfrmScript : public QDialog {
@@ -35,5 +36,5 @@ protected:
     void reject() override;
 
 private:
-    TfrmGenerator& m_frmGenerator;
+    ScriptHost& m_frmGenerator;
 };

@@ -1,6 +1,5 @@
 #include "generator/scripts/scriptrunner.h"
 
-#include "generator/audio/taudioout.h"
 #include "generator/scripts/scriptdialog.h"
 #include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
@@ -8,8 +7,6 @@
 #include "scriptformat/scriptcursor.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAction>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -17,10 +14,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdint>
@@ -45,7 +40,9 @@ QString fieldText(const GeneratorFieldStore& fields, int number)
     return QString::fromStdString(fields.field(number));
 }
 
-QString chooseWithDialog(QWidget* parent)
+} // namespace
+
+QString QtScriptRunnerPlatform::chooseScriptFile(QWidget* parent)
 {
     QFileDialog OpenDialog2(parent);
     OpenDialog2.setObjectName(QStringLiteral("OpenDialog2"));
@@ -61,28 +58,25 @@ QString chooseWithDialog(QWidget* parent)
     return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();
 }
 
-void startDetached(const QString& path)
+void QtScriptRunnerPlatform::startProgram(const QString& path)
 {
     // No shell and no arguments; the editor starts in our current folder. Whether it
     // started is not our business.
     QProcess::startDetached(path, {});
 }
 
-} // namespace
-
 ScriptRunner::ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript,
-                           MessageBoxes& messages, Dependencies dependencies)
+                           MessageBoxes& messages, std::unique_ptr<ScriptRunnerPlatform> platform)
     : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
-      m_dependencies(std::move(dependencies))
+      m_platform(std::move(platform))
 {
-    if (!m_dependencies.chooseScriptFile)
-        m_dependencies.chooseScriptFile = chooseWithDialog;
-    if (!m_dependencies.startProgram)
-        m_dependencies.startProgram = startDetached;
-    connect(m_frmGenerator.RunScript1, &QAction::triggered, this, &ScriptRunner::RunScript1Click);
-    connect(m_frmGenerator.OpenQuillpad1, &QAction::triggered, this,
+    connect(&frmGenerator, &TfrmGenerator::runScriptRequested, this,
+            &ScriptRunner::RunScript1Click);
+    connect(&frmGenerator, &TfrmGenerator::openScriptEditorRequested, this,
             &ScriptRunner::OpenQuillpad1Click);
 }
+
+ScriptRunner::~ScriptRunner() = default;
 
 QString ScriptRunner::scriptEditorPath()
 {
@@ -102,13 +96,13 @@ QString ScriptRunner::scriptEditorPath()
 
 void ScriptRunner::OpenQuillpad1Click()
 {
-    m_dependencies.startProgram(scriptEditorPath());
+    m_platform->startProgram(scriptEditorPath());
 }
 
 void ScriptRunner::RunScript1Click()
 {
     m_frmGenerator.stopsignal();
-    const QString chosen = m_dependencies.chooseScriptFile(&m_frmGenerator);
+    const QString chosen = m_platform->chooseScriptFile(&m_frmGenerator.hostWindow());
     if (chosen.isEmpty())
         return;
     try {
@@ -121,8 +115,8 @@ void ScriptRunner::RunScript1Click()
 
 ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
 {
-    const bool keptLoop = m_frmGenerator.chkLoop->isChecked();
-    m_frmGenerator.setEnabled(false);
+    const bool keptLoop = m_frmGenerator.loopChecked();
+    m_frmGenerator.setWindowEnabled(false);
     m_frmScript.setWindowTitle(Filename);
     m_frmScript.show();
 
@@ -180,41 +174,28 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
 
     // Restoring Loop runs its click handler when the state changes, which applies
     // what the last step left in the controls.
-    m_frmGenerator.chkLoop->setChecked(keptLoop);
-    m_frmGenerator.setEnabled(true);
+    m_frmGenerator.restoreLoop(keptLoop);
+    m_frmGenerator.setWindowEnabled(true);
     return end;
 }
 
 ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
 {
-    TfrmGenerator& window = m_frmGenerator;
+    ScriptHost& window = m_frmGenerator;
     const GeneratorFieldStore& fields = step.fields;
     switch (step.command) {
     case ScriptCommand::Tone:
-        window.SignalType->setCurrentWidget(window.Constant);
-        window.repaint();
-        window.chkLoop->setChecked(false);
-        window.fEdit->setText(fieldText(fields, 2));
-        window.Duration->setText(fieldText(fields, 3));
-        window.Pulses->setText(fieldText(fields, 4));
-        window.DutyCycle->setText(fieldText(fields, 5));
-        window.Amplitude->setText(fieldText(fields, 6));
+        window.writeToneLine({fieldText(fields, 2), fieldText(fields, 3), fieldText(fields, 4),
+                              fieldText(fields, 5), fieldText(fields, 6)});
         window.OnButtonClick();
         // A failed start has been reported by the window, which also hid the dialog.
-        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+        return window.outputActive() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
     case ScriptCommand::Sweep:
-        window.SignalType->setCurrentWidget(window.Sweep);
-        window.repaint();
-        window.chkLoop->setChecked(false);
-        window.fInit->setText(fieldText(fields, 2));
-        window.fFinal->setText(fieldText(fields, 3));
-        window.Duration->setText(fieldText(fields, 4));
-        window.Pulses->setText(fieldText(fields, 5));
-        window.DutyCycle->setText(fieldText(fields, 6));
-        window.Amplitude->setText(fieldText(fields, 7));
-        window.Logarithmic->setChecked(fields.field(8) == "1");
+        window.writeSweepLine({fieldText(fields, 2), fieldText(fields, 3), fieldText(fields, 4),
+                               fieldText(fields, 5), fieldText(fields, 6), fieldText(fields, 7),
+                               fields.field(8) == "1"});
         window.OnButtonClick();
-        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+        return window.outputActive() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
     case ScriptCommand::Pause:
         m_messages.pause(QStringLiteral("Pause in script. Please press OK to continue"));
         return ScriptRunEnd::Normal;

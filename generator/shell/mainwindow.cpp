@@ -450,6 +450,8 @@ void TfrmGenerator::connectHandlers()
     connect(OnButton, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connectPresetHandlers();
     connect(OnOff1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::OnButtonClick));
+    connect(RunScript1, &QAction::triggered, this, &TfrmGenerator::runScriptRequested);
+    connect(OpenQuillpad1, &QAction::triggered, this, &TfrmGenerator::openScriptEditorRequested);
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
     // Checkable items flip their own mark before these run; "Flash screen when
@@ -974,4 +976,52 @@ void TfrmGenerator::DisableScreensaverClick()
 {
     if (m_companions.screensaver)
         m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
+}
+
+// ---- Script runs -----------------------------------------------------------------------
+
+void TfrmGenerator::writeToneLine(const ToneLineFields& fields)
+{
+    SignalType->setCurrentWidget(Constant);
+    repaint();
+    chkLoop->setChecked(false);
+    fEdit->setText(fields.frequency);
+    Duration->setText(fields.duration);
+    Pulses->setText(fields.pulses);
+    DutyCycle->setText(fields.dutyCycle);
+    Amplitude->setText(fields.level);
+}
+
+void TfrmGenerator::writeSweepLine(const SweepLineFields& fields)
+{
+    SignalType->setCurrentWidget(Sweep);
+    repaint();
+    chkLoop->setChecked(false);
+    fInit->setText(fields.initialFrequency);
+    fFinal->setText(fields.finalFrequency);
+    Duration->setText(fields.duration);
+    Pulses->setText(fields.pulses);
+    DutyCycle->setText(fields.dutyCycle);
+    Amplitude->setText(fields.level);
+    Logarithmic->setChecked(fields.logarithmic);
+}
+
+bool TfrmGenerator::outputActive() const
+{
+    return m_audioOut->Active();
+}
+
+void TfrmGenerator::setWindowEnabled(bool enabled)
+{
+    setEnabled(enabled);
+}
+
+bool TfrmGenerator::loopChecked() const
+{
+    return chkLoop->isChecked();
+}
+
+void TfrmGenerator::restoreLoop(bool checked)
+{
+    chkLoop->setChecked(checked);
 }

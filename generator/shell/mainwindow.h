@@ -11,6 +11,7 @@
 
 #include "generator/engine/engine.h"
 #include "generator/settings/memorypresets.h"
+#include "generator/shell/scripthost.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -39,7 +40,7 @@ class TAudioOut;
 class UpDown;
 class WaveFormList;
 
-class TfrmGenerator : public QMainWindow {
+class TfrmGenerator : public QMainWindow, public ScriptHost {
     Q_OBJECT
 
 public:
@@ -82,12 +83,9 @@ public:
     HelpViewer& helpViewer() { return *m_helpViewer; }
     TAboutBox& AboutBox() { return *m_aboutBox; }
 
-    // True while a script step (a sounding tone or sweep, or a delay) is in progress.
-    bool ScriptStepBusy() const { return m_scriptStepBusy; }
-    // How often the output failed to start or lost its device since the window was
-    // created; a script run compares it before and after.
-    int outputFailures() const { return m_outputFailures; }
-    void setScriptStepBusy(bool busy) { m_scriptStepBusy = busy; }
+    bool ScriptStepBusy() const override { return m_scriptStepBusy; }
+    int outputFailures() const override { return m_outputFailures; }
+    void setScriptStepBusy(bool busy) override { m_scriptStepBusy = busy; }
 
     // Signal parameter handlers.
     void fEditExit();
@@ -100,8 +98,8 @@ public:
     void SignalTypeChanging();
 
     // Playback handlers.
-    void OnButtonClick();
-    void stopsignal();
+    void OnButtonClick() override;
+    void stopsignal() override;
     void AudioOut1Start();
     void AudioOut1Stop();
     bool AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size);
@@ -247,12 +245,26 @@ public:
     QAction* Store4;
     QAction* Rename3;
 
+signals:
+    // File > Run Tone Script and File > Open Script Editor, for the script runner.
+    void runScriptRequested();
+    void openScriptEditorRequested();
+
 protected:
     bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // A script run's writes, as a user would make them.
+    void writeToneLine(const ToneLineFields& fields) override;
+    void writeSweepLine(const SweepLineFields& fields) override;
+    bool outputActive() const override;
+    void setWindowEnabled(bool enabled) override;
+    bool loopChecked() const override;
+    void restoreLoop(bool checked) override;
+    QWidget& hostWindow() override { return *this; }
+
     void createControls();
     void createMenus();
     void connectHandlers();

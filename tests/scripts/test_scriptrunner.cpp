@@ -580,12 +580,14 @@ private slots:
 
         RunnerFixture f;
         f.window->OpenQuillpad1->trigger();
-        QCOMPARE(f.started, QStringList{expected == u"beside" ? besidePath : pathProgram});
+        QCOMPARE(f.platform->started,
+                 QStringList{expected == u"beside" ? besidePath : pathProgram});
         if (beside || onPath)
             return;
 
         // The real start, with no editor anywhere: nothing is reported.
-        ScriptRunner real(*f.window, *f.frmScript, *f.messages);
+        ScriptRunner real(*f.window, *f.frmScript, *f.messages,
+                          std::make_unique<QtScriptRunnerPlatform>());
         real.OpenQuillpad1Click();
         QCOMPARE(f.messages->errors, QStringList());
         QCOMPARE(f.messages->notices, QStringList());
