@@ -49,9 +49,6 @@ int main(int argc, char* argv[])
                                 std::move(messagesOwner), std::make_unique<QtFileDialogs>(),
                                 firstParameter});
     TfrmScript frmScript(frmGenerator);
-    TfrmGenerator::Companions companions;
-    companions.hideScriptDialog = [&frmScript] { frmScript.hide(); };
-    frmGenerator.setCompanions(companions);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
     CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
     ScriptRunner runner(frmGenerator, frmScript, messages,

@@ -37,6 +37,8 @@ TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerato
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     setOwnerWindow(*this, frmGenerator);
+    // A failed start or a lost device ends the run.
+    connect(&frmGenerator, &TfrmGenerator::outputFailed, this, &QWidget::hide);
     FormCreate();
 }
 

@@ -823,8 +823,8 @@ void TfrmGenerator::fEditExit()
         return;
     }
     // 9-11
-    if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(sliderPosition(IntlStrToFloat(text(fEdit))));
+    if (FreqSlider1->isChecked())
+        emit sliderPositionChanged(sliderPosition(IntlStrToFloat(text(fEdit))));
     m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
     DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
                       Logarithmic->isChecked());
@@ -884,8 +884,7 @@ void TfrmGenerator::OnButtonClick()
     showSoundcardError(m_audioOut->ErrorMessage());
     stopsignal();
     m_scriptStepBusy = false;
-    if (m_companions.hideScriptDialog)
-        m_companions.hideScriptDialog();
+    emit outputFailed();
     // Back in the stopped state even when the output never opened and no stop
     // notification will come.
     setOutputSettingsEnabled(true);
@@ -907,14 +906,12 @@ void TfrmGenerator::AudioOut1Start()
 {
     LED->setBrushColor(kLedPlaying);
     m_scriptStepBusy = true;
-    if (m_companions.screensaver)
-        m_companions.screensaver(true, DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(true, DisableScreensaver->isChecked());
 }
 
 void TfrmGenerator::AudioOut1Stop()
 {
-    if (m_companions.screensaver)
-        m_companions.screensaver(false, DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(false, DisableScreensaver->isChecked());
     // A device lost while playing is no end of the tone: the user learns why instead
     // of seeing a flash, and a script run ends as after a failed start.
     const QString lost = m_audioOut->StopError();
@@ -927,8 +924,7 @@ void TfrmGenerator::AudioOut1Stop()
     LED->setBrushColor(kLedIdle);
     if (!lost.isEmpty()) {
         showSoundcardError(lost);
-        if (m_companions.hideScriptDialog)
-            m_companions.hideScriptDialog();
+        emit outputFailed();
     }
     m_scriptStepBusy = false;
 }
@@ -944,8 +940,7 @@ void TfrmGenerator::FSListChange()
 {
     m_engine.SampleRate = DeriveSampleRate(text(FSList));
     const std::int32_t limit = m_engine.SampleRate / 2;
-    if (m_companions.setSliderRange)
-        m_companions.setSliderRange(sliderMaximum(m_engine.SampleRate), QString::number(limit));
+    emit sliderRangeChanged(sliderMaximum(m_engine.SampleRate), QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
@@ -962,20 +957,17 @@ void TfrmGenerator::cboSoundQualityChange()
 
 void TfrmGenerator::btnFlashClick()
 {
-    if (m_companions.flash)
-        m_companions.flash();
+    emit flashRequested();
 }
 
 void TfrmGenerator::FreqSlider1Click()
 {
-    if (m_companions.showFrequencySlider)
-        m_companions.showFrequencySlider(FreqSlider1->isChecked());
+    emit frequencySliderToggled(FreqSlider1->isChecked());
 }
 
 void TfrmGenerator::DisableScreensaverClick()
 {
-    if (m_companions.screensaver)
-        m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(m_audioOut->Active(), DisableScreensaver->isChecked());
 }
 
 // ---- Script runs -----------------------------------------------------------------------
@@ -1024,4 +1016,36 @@ bool TfrmGenerator::loopChecked() const
 void TfrmGenerator::restoreLoop(bool checked)
 {
     chkLoop->setChecked(checked);
+}
+
+// ---- Frequency slider ------------------------------------------------------------------
+
+QString TfrmGenerator::frequencyText() const
+{
+    return fEdit->text();
+}
+
+void TfrmGenerator::setFrequencyText(const QString& text)
+{
+    fEdit->setText(text);
+}
+
+void TfrmGenerator::selectConstantPage()
+{
+    SignalType->setCurrentWidget(Constant);
+}
+
+int TfrmGenerator::sampleRate() const
+{
+    return m_engine.SampleRate;
+}
+
+void TfrmGenerator::sliderClosed()
+{
+    FreqSlider1->setChecked(false);
+}
+
+void TfrmGenerator::showError(const QString& message)
+{
+    m_messages->error(message);
 }

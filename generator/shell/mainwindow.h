@@ -9,6 +9,7 @@
 // its leave handler, and selecting a list item or a page in code runs nothing. The
 // signal connections in the constructor are chosen to give exactly that.
 
+#include "generator/companions/frequencyslider.h"
 #include "generator/engine/engine.h"
 #include "generator/settings/memorypresets.h"
 #include "generator/shell/scripthost.h"
@@ -40,7 +41,7 @@ class TAudioOut;
 class UpDown;
 class WaveFormList;
 
-class TfrmGenerator : public QMainWindow, public ScriptHost {
+class TfrmGenerator : public QMainWindow, public ScriptHost, public FrequencySliderHost {
     Q_OBJECT
 
 public:
@@ -55,27 +56,8 @@ public:
         QString firstParameter;
     };
 
-    // Hooks into the companion windows (script dialog, flash, frequency slider). Each
-    // stays empty until its window exists, and an empty hook does nothing.
-    struct Companions {
-        std::function<void()> hideScriptDialog;
-        std::function<void()> flash;
-        // The slider's maximum position and the text of its right-end field.
-        std::function<void(int maximum, const QString& maxFreqText)> setSliderRange;
-        std::function<void(int position)> setSliderPosition;
-        // Tools > Show Frequency Slider has just been checked or unchecked.
-        std::function<void(bool checked)> showFrequencySlider;
-        // The output has started or stopped, or the screensaver option was toggled.
-        std::function<void(bool outputActive, bool optionChecked)> screensaver;
-    };
-
     explicit TfrmGenerator(Dependencies dependencies);
     ~TfrmGenerator() override;
-
-    void setCompanions(Companions companions) { m_companions = std::move(companions); }
-    Companions& companions() { return m_companions; }
-    // The program's message boxes, the standard error box among them.
-    MessageBoxes& messages() { return *m_messages; }
 
     EngineState& engine() { return m_engine; }
     TAudioOut& AudioOut1() { return *m_audioOut; }
@@ -249,6 +231,20 @@ signals:
     // File > Run Tone Script and File > Open Script Editor, for the script runner.
     void runScriptRequested();
     void openScriptEditorRequested();
+    // The output failed to start or lost its device while playing: a script run ends
+    // (its dialog hides).
+    void outputFailed();
+    // The end-of-tone flash (btnFlash's click).
+    void flashRequested();
+    // A new output rate: the slider's maximum position and the text of its right-end
+    // field.
+    void sliderRangeChanged(int maximum, const QString& maxFreqText);
+    // A frequency has been applied while Tools > Show Frequency Slider is checked.
+    void sliderPositionChanged(int position);
+    // Tools > Show Frequency Slider has just been checked or unchecked.
+    void frequencySliderToggled(bool checked);
+    // The output has started or stopped, or the screensaver option was toggled.
+    void screensaverConditionsChanged(bool outputActive, bool optionChecked);
 
 protected:
     bool event(QEvent* event) override;
@@ -264,6 +260,14 @@ private:
     bool loopChecked() const override;
     void restoreLoop(bool checked) override;
     QWidget& hostWindow() override { return *this; }
+
+    // The frequency slider's writes and questions.
+    QString frequencyText() const override;
+    void setFrequencyText(const QString& text) override;
+    void selectConstantPage() override;
+    int sampleRate() const override;
+    void sliderClosed() override;
+    void showError(const QString& message) override;
 
     void createControls();
     void createMenus();
@@ -311,7 +315,6 @@ private:
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
-    Companions m_companions;
     MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
     bool m_scriptStepBusy = false;

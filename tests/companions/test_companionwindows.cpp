@@ -231,6 +231,50 @@ private slots:
         QVERIFY(!r.companions.frmFlash().isVisible());
     }
 
+    // The connections go with whichever side goes first: companions gone before the main
+    // window leave its flash, slider and screensaver notifications without a receiver, and
+    // a main window gone first leaves the companions nothing to reach.
+    void eitherSideMayGoFirst_data()
+    {
+        QTest::addColumn<bool>("companionsFirst");
+        QTest::addRow("companions first") << true;
+        QTest::addRow("main window first") << false;
+    }
+
+    void eitherSideMayGoFirst()
+    {
+        QFETCH(bool, companionsFirst);
+        Updates updates;
+        WindowFixture f(settings(true, true, true));
+        auto companions = std::make_unique<CompanionWindows>(
+            *f.window, std::make_unique<RecordingInhibitor>(updates));
+        int colours = 0;
+        QObject::connect(&companions->frmFlash(), &TfrmFlash::colourChanged,
+                         [&colours] { ++colours; });
+        if (!companionsFirst) {
+            f.window.reset();
+            companions.reset();
+            QCOMPARE(colours, 0);
+            QVERIFY(updates.empty());
+            return;
+        }
+        companions.reset();
+        TfrmGenerator& w = *f.window;
+        w.btnFlashClick();
+        w.FSListChange();
+        w.fEditExit();
+        w.FreqSlider1Click();
+        w.DisableScreensaverClick();
+        w.Duration->setText("1");
+        w.chkLoop->setChecked(false);
+        w.OnButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 10000);
+        QTRY_VERIFY(!w.ScriptStepBusy());
+        QCOMPARE(colours, 0);
+        QVERIFY(updates.empty());
+        QVERIFY(f.messages->errors.isEmpty());
+    }
+
     // Last, since it runs the application's own event loop to its end.
     void closingDuringTheFlashEndsTheProgram()
     {

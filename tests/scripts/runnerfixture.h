@@ -82,9 +82,6 @@ public:
             std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
             std::move(messagesOwner), nullptr, QString()});
         frmScript = std::make_unique<TfrmScript>(*window);
-        TfrmGenerator::Companions companions;
-        companions.hideScriptDialog = [this] { frmScript->hide(); };
-        window->setCompanions(companions);
         auto platformOwner = std::make_unique<FakeRunnerPlatform>([this] {
             chooserSawActiveOutput = window->AudioOut1().Active();
             return chosenFile;

@@ -436,11 +436,10 @@ private slots:
         QList<std::pair<int, QString>> sliderRanges;
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
         TfrmGenerator& w = *f.window;
-        TfrmGenerator::Companions companions;
-        companions.setSliderRange = [&](int maximum, const QString& text) {
-            sliderRanges.append({maximum, text});
-        };
-        w.setCompanions(companions);
+        QObject::connect(&w, &TfrmGenerator::sliderRangeChanged, &w,
+                         [&](int maximum, const QString& text) {
+                             sliderRanges.append({maximum, text});
+                         });
         QVERIFY(f.activate());
         w.fEdit->setText(QStringLiteral("15000"));
         f.leave(w.fEdit);
@@ -463,9 +462,8 @@ private slots:
         QList<int> positions;
         WindowFixture f(kAllNine); // FreqSlider1 checked
         TfrmGenerator& w = *f.window;
-        TfrmGenerator::Companions companions;
-        companions.setSliderPosition = [&](int position) { positions.append(position); };
-        w.setCompanions(companions);
+        QObject::connect(&w, &TfrmGenerator::sliderPositionChanged, &w,
+                         [&](int position) { positions.append(position); });
         w.fEditExit();
         QCOMPARE(positions, QList<int>{2699});
         w.FreqSlider1->setChecked(false);

@@ -48,10 +48,10 @@ private:
 
         Playing()
         {
-            TfrmGenerator::Companions companions;
-            companions.flash = [this] { ++flashes; };
-            companions.hideScriptDialog = [this] { ++scriptDialogHidden; };
-            f.window->setCompanions(companions);
+            QObject::connect(f.window.get(), &TfrmGenerator::flashRequested, f.window.get(),
+                             [this] { ++flashes; });
+            QObject::connect(f.window.get(), &TfrmGenerator::outputFailed, f.window.get(),
+                             [this] { ++scriptDialogHidden; });
         }
         TfrmGenerator& w() { return *f.window; }
 

@@ -195,9 +195,8 @@ private slots:
         TfrmGenerator& w = *f.window;
         // Every completed fEditExit moves the frequency slider once.
         int applied = 0;
-        TfrmGenerator::Companions companions;
-        companions.setSliderPosition = [&applied](int) { ++applied; };
-        w.setCompanions(companions);
+        QObject::connect(&w, &TfrmGenerator::sliderPositionChanged, &w,
+                         [&applied](int) { ++applied; });
         w.FreqSlider1->setChecked(true);
         const std::int32_t samplesBefore = w.engine().SamplesPerTone;
 
