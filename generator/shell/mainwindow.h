@@ -131,7 +131,87 @@ public:
     void LoadSweepSettings1Click();
     void LoadSettings(const QString& Filename);
 
-    // Controls, named as the window's definition names them (also their object names).
+signals:
+    // File > Run Tone Script and File > Open Script Editor, for the script runner.
+    void runScriptRequested();
+    void openScriptEditorRequested();
+    // The output failed to start or lost its device while playing: a script run ends
+    // (its dialog hides).
+    void outputFailed();
+    // The end-of-tone flash (btnFlash's click).
+    void flashRequested();
+    // A new output rate: the slider's maximum position and the text of its right-end
+    // field.
+    void sliderRangeChanged(int maximum, const QString& maxFreqText);
+    // A frequency has been applied while Tools > Show Frequency Slider is checked.
+    void sliderPositionChanged(int position);
+    // Tools > Show Frequency Slider has just been checked or unchecked.
+    void frequencySliderToggled(bool checked);
+    // The output has started or stopped, or the screensaver option was toggled.
+    void screensaverConditionsChanged(bool outputActive, bool optionChecked);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // A script run's writes, as a user would make them.
+    void writeToneLine(const ToneLineFields& fields) override;
+    void writeSweepLine(const SweepLineFields& fields) override;
+    bool outputActive() const override;
+    void setWindowEnabled(bool enabled) override;
+    bool loopChecked() const override;
+    void restoreLoop(bool checked) override;
+    QWidget& hostWindow() override { return *this; }
+
+    // The frequency slider's writes and questions.
+    QString frequencyText() const override;
+    void setFrequencyText(const QString& text) override;
+    void selectConstantPage() override;
+    int sampleRate() const override;
+    void sliderClosed() override;
+    void showError(const QString& message) override;
+
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void FormCreate();
+    void FormClose();
+    void fillMemoryPresets();
+    void connectPresetHandlers();
+    // Loads the tone settings file named by the first command-line parameter, if it
+    // names one; a failure is shown and start-up goes on.
+    void loadToneSettingsParameter();
+    // Slots 0 to 3 in the functions below.
+    QPushButton* memoryButton(int slot) const;
+    QLineEdit* renameEdit(int slot) const;
+    // The slot whose rename edit `watched` is, or -1.
+    int renameSlotOf(const QObject* watched) const;
+    void recallPreset(int slot);
+    void storePreset(int slot);
+    void beginRename(int slot);
+    void finishRename(int slot);
+    void finishRenameOnEnter(int slot, int key);
+    // Run the leave and key-down handlers of the slot's rename edit.
+    void runRenameEditExit(int slot);
+    void runRenameEditKeyDown(int slot, int key);
+    // Runs a handler for a user event; an error that reaches this boundary (a
+    // conversion, a tone settings file, the file system) is shown in the standard error
+    // box and the program goes on.
+    void guarded(const std::function<void()>& handler);
+    // A slot for a signal that runs `handler` guarded.
+    std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
+    void setOutputSettingsEnabled(bool enabled);
+    // The failed-start box, also shown when the device is lost while playing.
+    void showSoundcardError(const QString& reason);
+    void setPulseFieldsEnabled(bool enabled);
+    bool sweepPageActive() const;
+    // True when an item of the window's menus has `pressed` as its shortcut.
+    bool menuShortcut(QKeyCombination pressed) const;
+
+    // Controls, named as the window's definition names them (also their object names);
+    // tests find them by that name.
     LedShape* LED;
     QPushButton* OnButton;
     QGroupBox* GroupBox1;
@@ -226,85 +306,6 @@ public:
     QAction* Rename2;
     QAction* Store4;
     QAction* Rename3;
-
-signals:
-    // File > Run Tone Script and File > Open Script Editor, for the script runner.
-    void runScriptRequested();
-    void openScriptEditorRequested();
-    // The output failed to start or lost its device while playing: a script run ends
-    // (its dialog hides).
-    void outputFailed();
-    // The end-of-tone flash (btnFlash's click).
-    void flashRequested();
-    // A new output rate: the slider's maximum position and the text of its right-end
-    // field.
-    void sliderRangeChanged(int maximum, const QString& maxFreqText);
-    // A frequency has been applied while Tools > Show Frequency Slider is checked.
-    void sliderPositionChanged(int position);
-    // Tools > Show Frequency Slider has just been checked or unchecked.
-    void frequencySliderToggled(bool checked);
-    // The output has started or stopped, or the screensaver option was toggled.
-    void screensaverConditionsChanged(bool outputActive, bool optionChecked);
-
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    // A script run's writes, as a user would make them.
-    void writeToneLine(const ToneLineFields& fields) override;
-    void writeSweepLine(const SweepLineFields& fields) override;
-    bool outputActive() const override;
-    void setWindowEnabled(bool enabled) override;
-    bool loopChecked() const override;
-    void restoreLoop(bool checked) override;
-    QWidget& hostWindow() override { return *this; }
-
-    // The frequency slider's writes and questions.
-    QString frequencyText() const override;
-    void setFrequencyText(const QString& text) override;
-    void selectConstantPage() override;
-    int sampleRate() const override;
-    void sliderClosed() override;
-    void showError(const QString& message) override;
-
-    void createControls();
-    void createMenus();
-    void connectHandlers();
-    void FormCreate();
-    void FormClose();
-    void fillMemoryPresets();
-    void connectPresetHandlers();
-    // Loads the tone settings file named by the first command-line parameter, if it
-    // names one; a failure is shown and start-up goes on.
-    void loadToneSettingsParameter();
-    // Slots 0 to 3 in the functions below.
-    QPushButton* memoryButton(int slot) const;
-    QLineEdit* renameEdit(int slot) const;
-    // The slot whose rename edit `watched` is, or -1.
-    int renameSlotOf(const QObject* watched) const;
-    void recallPreset(int slot);
-    void storePreset(int slot);
-    void beginRename(int slot);
-    void finishRename(int slot);
-    void finishRenameOnEnter(int slot, int key);
-    // Run the leave and key-down handlers of the slot's rename edit.
-    void runRenameEditExit(int slot);
-    void runRenameEditKeyDown(int slot, int key);
-    // Runs a handler for a user event; an error that reaches this boundary (a
-    // conversion, a tone settings file, the file system) is shown in the standard error
-    // box and the program goes on.
-    void guarded(const std::function<void()>& handler);
-    // A slot for a signal that runs `handler` guarded.
-    std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
-    void setOutputSettingsEnabled(bool enabled);
-    // The failed-start box, also shown when the device is lost while playing.
-    void showSoundcardError(const QString& reason);
-    void setPulseFieldsEnabled(bool enabled);
-    bool sweepPageActive() const;
-    // True when an item of the window's menus has `pressed` as its shortcut.
-    bool menuShortcut(QKeyCombination pressed) const;
 
     EngineState m_engine;
     std::unique_ptr<TAudioOut> m_audioOut;

@@ -77,7 +77,7 @@ private slots:
     {
         // The check mark comes back from the settings, the window stays hidden.
         Running r(settings(false, false, true));
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
         QCOMPARE(r.track()->maximum(), 3741);
         QCOMPARE(r.maxEdit()->text(), QString("11025"));
@@ -88,11 +88,11 @@ private slots:
         // The first click unchecks the item and hides the hidden window, the second
         // shows it.
         QVERIFY(r.f.activate());
-        r.w().FreqSlider1->trigger();
-        QVERIFY(!r.w().FreqSlider1->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
+        QVERIFY(!control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
-        r.w().FreqSlider1->trigger();
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(r.slider().isVisible());
     }
 
@@ -100,30 +100,31 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().fEdit->setText("440");
-        r.w().FreqSlider1->trigger();
+        control<QLineEdit>(r.w(), "fEdit")->setText("440");
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QVERIFY(r.slider().isVisible());
-        QCOMPARE(r.w().SignalType->currentWidget(), r.w().Constant);
+        QCOMPARE(control<QTabWidget>(r.w(), "SignalType")->currentWidget(),
+                 control<QWidget>(r.w(), "Constant"));
         QCOMPARE(r.track()->value(), 2342);
-        QCOMPARE(r.w().fEdit->text(), QString("440"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("440"));
 
         QTRY_COMPARE(QApplication::activeWindow(), &r.slider());
         QTRY_VERIFY(r.track()->hasFocus());
         QTest::keyClick(r.track(), Qt::Key_Right);
-        QCOMPARE(r.w().fEdit->text(), QString("441"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("441"));
 
         // Leaving fEdit in the main window moves the track bar without writing back.
         r.w().activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), r.f.window.get());
-        r.w().fEdit->setText("1000.4");
-        r.f.leave(r.w().fEdit);
+        control<QLineEdit>(r.w(), "fEdit")->setText("1000.4");
+        r.f.leave(control<QLineEdit>(r.w(), "fEdit"));
         QCOMPARE(r.track()->value(), 2699);
-        QCOMPARE(r.w().fEdit->text(), QString("1000.4"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("1000.4"));
 
         // The close box unchecks the item; choosing it again shows the window.
         QVERIFY(r.slider().close());
-        QVERIFY(!r.w().FreqSlider1->isChecked());
-        r.w().FreqSlider1->trigger();
+        QVERIFY(!control<QAction>(r.w(), "FreqSlider1")->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QVERIFY(r.slider().isVisible());
     }
 
@@ -131,11 +132,12 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().SignalType->setCurrentWidget(r.w().Constant);
-        r.w().fEdit->setText("0");
-        r.w().FreqSlider1->trigger();
+        control<QTabWidget>(r.w(), "SignalType")
+            ->setCurrentWidget(control<QWidget>(r.w(), "Constant"));
+        control<QLineEdit>(r.w(), "fEdit")->setText("0");
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QCOMPARE(r.f.messages->errors, QStringList{"Floating point division by zero"});
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
     }
 
@@ -143,28 +145,28 @@ private slots:
     {
         Running r(settings(false, false, true));
         QVERIFY(r.f.activate());
-        r.w().fEdit->setText("20000");
-        r.w().FSList->setCurrentIndex(2); // 22050
-        emit r.w().FSList->activated(2);
+        control<QLineEdit>(r.w(), "fEdit")->setText("20000");
+        control<QComboBox>(r.w(), "FSList")->setCurrentIndex(2); // 22050
+        emit control<QComboBox>(r.w(), "FSList")->activated(2);
         QCOMPARE(r.track()->maximum(), 4042);
         QCOMPARE(r.maxEdit()->text(), QString("22050"));
         QCOMPARE(r.track()->value(), 4000);
 
-        r.w().FSList->setCurrentIndex(0); // 5512.5
-        emit r.w().FSList->activated(0);
+        control<QComboBox>(r.w(), "FSList")->setCurrentIndex(0); // 5512.5
+        emit control<QComboBox>(r.w(), "FSList")->activated(0);
         QCOMPARE(r.track()->maximum(), 3440);
         QCOMPARE(r.maxEdit()->text(), QString("5512"));
         QCOMPARE(r.track()->value(), 3440);
         // The main window lowered the frequency to the band's edge itself.
-        QCOMPARE(r.w().fEdit->text(), QString("5512"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("5512"));
     }
 
     void toneEndingByItselfFlashesAndTellsTheScreensaver()
     {
         Running r(settings(true, true, false));
         QVERIFY(r.f.activate());
-        r.w().Duration->setText("1");
-        r.w().chkLoop->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
         r.w().OnButtonClick();
         // The virtual device plays as fast as the event loop runs, so the start and the
         // stop are seen in what the hooks were told rather than caught in between.
@@ -179,14 +181,14 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().chkLoop->setChecked(true);
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(true);
         r.w().OnButtonClick();
         QTRY_VERIFY(r.w().ScriptStepBusy());
         // Toggling the option while the tone plays takes effect at once.
-        r.w().DisableScreensaver->trigger();
-        r.w().DisableScreensaver->trigger();
-        r.w().Flashscreenwhenfinished1->trigger();
-        QVERIFY(r.w().Flashscreenwhenfinished1->isChecked());
+        control<QAction>(r.w(), "DisableScreensaver")->trigger();
+        control<QAction>(r.w(), "DisableScreensaver")->trigger();
+        control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
+        QVERIFY(control<QAction>(r.w(), "Flashscreenwhenfinished1")->isChecked());
         r.w().OnButtonClick(); // On/Off stop: no flash even with the option on
         QTRY_VERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 0);
@@ -194,9 +196,9 @@ private slots:
                  (Updates{{true, false}, {true, true}, {true, false}, {false, false}}));
 
         // With the option off, a tone that ends by itself shows nothing either.
-        r.w().Flashscreenwhenfinished1->trigger();
-        r.w().chkLoop->setChecked(false);
-        r.w().Duration->setText("1");
+        control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
         r.w().OnButtonClick();
         QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 6u, 10000);
         QCOMPARE(r.screensaverUpdates[4], std::make_pair(true, false));
@@ -226,7 +228,7 @@ private slots:
     void hiddenFlashButtonRunsTheFlash()
     {
         Running r(settings(false, false, false));
-        r.w().btnFlash->click();
+        control<QPushButton>(r.w(), "btnFlash")->click();
         QCOMPARE(r.colours, 6);
         QVERIFY(!r.companions.frmFlash().isVisible());
     }
@@ -265,8 +267,8 @@ private slots:
         w.fEditExit();
         w.FreqSlider1Click();
         w.DisableScreensaverClick();
-        w.Duration->setText("1");
-        w.chkLoop->setChecked(false);
+        control<QLineEdit>(w, "Duration")->setText("1");
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
         w.OnButtonClick();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 10000);
         QTRY_VERIFY(!w.ScriptStepBusy());
@@ -280,8 +282,8 @@ private slots:
     {
         Running r(settings(true, false, false));
         QVERIFY(r.f.activate());
-        r.w().Duration->setText("1");
-        r.w().chkLoop->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
         // The user closes the main window as soon as the screen turns black.
         bool closed = false;
         QObject::connect(&r.companions.frmFlash(), &TfrmFlash::colourChanged, r.f.window.get(),
