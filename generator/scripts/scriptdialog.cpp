@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
+namespace varnel::scripts {
+
+TfrmScript::TfrmScript(shell::TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
 {
     setObjectName(QStringLiteral("frmScript"));
     // A dialog border without system menu, close box or minimise box.
@@ -36,9 +38,9 @@ TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerato
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    setOwnerWindow(*this, frmGenerator);
+    shell::setOwnerWindow(*this, frmGenerator);
     // A failed start or a lost device ends the run.
-    connect(&frmGenerator, &TfrmGenerator::outputFailed, this, &QWidget::hide);
+    connect(&frmGenerator, &shell::TfrmGenerator::outputFailed, this, &QWidget::hide);
     FormCreate();
 }
 
@@ -75,3 +77,5 @@ void TfrmScript::reject()
 {
     CancelClick();
 }
+
+} // namespace varnel::scripts

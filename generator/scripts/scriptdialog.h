@@ -10,14 +10,19 @@
 
 class QLabel;
 class QPushButton;
+
+namespace varnel::shell {
 class ScriptHost;
 class TfrmGenerator;
+} // namespace varnel::shell
+
+namespace varnel::scripts {
 
 class TfrmScript : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmScript(TfrmGenerator& frmGenerator);
+    explicit TfrmScript(shell::TfrmGenerator& frmGenerator);
 
     void FormCreate();
     // Skips the current step: the tone stops at once, a delay ends after its round.
@@ -36,5 +41,7 @@ protected:
     void reject() override;
 
 private:
-    ScriptHost& m_frmGenerator;
+    shell::ScriptHost& m_frmGenerator;
 };
+
+} // namespace varnel::scripts

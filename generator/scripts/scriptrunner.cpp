@@ -21,6 +21,10 @@
 #include <cstdint>
 #include <filesystem>
 
+namespace varnel::scripts {
+
+using script::ScriptCommand;
+
 namespace {
 
 constexpr int kDelayRoundMs = 100;
@@ -35,7 +39,7 @@ std::filesystem::path toPath(const QString& name)
 #endif
 }
 
-QString fieldText(const GeneratorFieldStore& fields, int number)
+QString fieldText(const script::GeneratorFieldStore& fields, int number)
 {
     return QString::fromStdString(fields.field(number));
 }
@@ -65,14 +69,15 @@ void QtScriptRunnerPlatform::startProgram(const QString& path)
     QProcess::startDetached(path, {});
 }
 
-ScriptRunner::ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript,
-                           MessageBoxes& messages, std::unique_ptr<ScriptRunnerPlatform> platform)
+ScriptRunner::ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+                           shell::MessageBoxes& messages,
+                           std::unique_ptr<ScriptRunnerPlatform> platform)
     : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
       m_platform(std::move(platform))
 {
-    connect(&frmGenerator, &TfrmGenerator::runScriptRequested, this,
+    connect(&frmGenerator, &shell::TfrmGenerator::runScriptRequested, this,
             &ScriptRunner::RunScript1Click);
-    connect(&frmGenerator, &TfrmGenerator::openScriptEditorRequested, this,
+    connect(&frmGenerator, &shell::TfrmGenerator::openScriptEditorRequested, this,
             &ScriptRunner::OpenQuillpad1Click);
 }
 
@@ -123,10 +128,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
     ScriptRunEnd end = ScriptRunEnd::Normal;
     const int outputFailures = m_frmGenerator.outputFailures();
     {
-        GeneratorScriptCursor script = [&Filename] {
+        script::GeneratorScriptCursor script = [&Filename] {
             try {
-                return GeneratorScriptCursor::openFile(toPath(Filename));
-            } catch (const FileError& error) {
+                return script::GeneratorScriptCursor::openFile(toPath(Filename));
+            } catch (const script::FileError& error) {
                 throw ScriptFileError(
                     QStringLiteral("Cannot open file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
@@ -137,10 +142,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
         // repeat at once, forever, with a core busy.
         bool idlePass = true;
         do {
-            ScriptStep step;
+            script::ScriptStep step;
             try {
                 step = script.nextLine();
-            } catch (const FileError& error) {
+            } catch (const script::FileError& error) {
                 throw ScriptFileError(
                     QStringLiteral("Cannot read file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
@@ -179,10 +184,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
     return end;
 }
 
-ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
+ScriptRunEnd ScriptRunner::act(const script::ScriptStep& step)
 {
-    ScriptHost& window = m_frmGenerator;
-    const GeneratorFieldStore& fields = step.fields;
+    shell::ScriptHost& window = m_frmGenerator;
+    const script::GeneratorFieldStore& fields = step.fields;
     switch (step.command) {
     case ScriptCommand::Tone:
         window.writeToneLine({fieldText(fields, 2), fieldText(fields, 3), fieldText(fields, 4),
@@ -212,12 +217,12 @@ ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
     case ScriptCommand::None:
         break;
     }
-    m_messages.notice(QString::fromStdString(invalidScriptCommandMessage(step.lineNumber)));
+    m_messages.notice(QString::fromStdString(script::invalidScriptCommandMessage(step.lineNumber)));
     m_frmScript.hide();
     return ScriptRunEnd::InvalidCommand;
 }
 
-void ScriptRunner::delay(const GeneratorFieldStore& fields)
+void ScriptRunner::delay(const script::GeneratorFieldStore& fields)
 {
     // At least one round, also for 0 seconds or less; Next or Cancel end the delay
     // after the round in which they were pressed. The field is converted anew in every
@@ -230,7 +235,7 @@ void ScriptRunner::delay(const GeneratorFieldStore& fields)
         round.exec();
         QCoreApplication::processEvents();
         ++rounds;
-        const std::int64_t seconds = StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(fields.field(2));
         if (rounds >= 10 * seconds || !m_frmGenerator.ScriptStepBusy())
             break;
     }
@@ -264,3 +269,5 @@ void ScriptRunner::waitForStep()
     step.exec();
     disconnect(check);
 }
+
+} // namespace varnel::scripts

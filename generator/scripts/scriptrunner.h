@@ -22,13 +22,22 @@
 #include <memory>
 #include <stdexcept>
 
+namespace varnel::script {
 class GeneratorFieldStore;
-class MessageBoxes;
+struct ScriptStep;
+} // namespace varnel::script
+
 class QWidget;
+
+namespace varnel::shell {
+class MessageBoxes;
 class ScriptHost;
 class TfrmGenerator;
+} // namespace varnel::shell
+
+namespace varnel::scripts {
+
 class TfrmScript;
-struct ScriptStep;
 
 // How a run ended, for the command-line mode's exit status.
 enum class ScriptRunEnd {
@@ -67,8 +76,8 @@ class ScriptRunner : public QObject {
 public:
     // The runner answers the window's File menu requests and plays scripts through
     // its ScriptHost side.
-    ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript, MessageBoxes& messages,
-                 std::unique_ptr<ScriptRunnerPlatform> platform);
+    ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+                 shell::MessageBoxes& messages, std::unique_ptr<ScriptRunnerPlatform> platform);
     ~ScriptRunner() override;
 
     // Plays the script `Filename` (shown as given in the dialog's caption) and returns
@@ -87,14 +96,16 @@ public:
     static QString scriptEditorPath();
 
 private:
-    ScriptRunEnd act(const ScriptStep& step);
-    void delay(const GeneratorFieldStore& fields);
+    ScriptRunEnd act(const script::ScriptStep& step);
+    void delay(const script::GeneratorFieldStore& fields);
     void waitForStep();
     // Waits 100 ms in the event loop after a pass that neither sounded nor waited.
     void idleRound();
 
-    ScriptHost& m_frmGenerator;
+    shell::ScriptHost& m_frmGenerator;
     TfrmScript& m_frmScript;
-    MessageBoxes& m_messages;
+    shell::MessageBoxes& m_messages;
     std::unique_ptr<ScriptRunnerPlatform> m_platform;
 };
+
+} // namespace varnel::scripts

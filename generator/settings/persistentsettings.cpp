@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace varnel::settings {
+
 namespace {
 
 // Reads one value, failing the whole load by returning nothing.
@@ -77,3 +79,5 @@ bool writePersistentSettings(SettingsStore& store, const PersistentSettings& set
     store.writeInteger(QStringLiteral("PositiveOffset"), settings.PositiveOffset ? 1 : 0);
     return store.flush();
 }
+
+} // namespace varnel::settings

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace varnel::settings {
+
 class SettingsStore;
 
 struct PersistentSettings {
@@ -39,3 +41,5 @@ PersistentSettings readPersistentSettings(const SettingsStore& store);
 // Writes the nine values in their fixed order (switches as 1 or 0) and flushes the
 // store; false when the store could not be written.
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);
+
+} // namespace varnel::settings

@@ -5,8 +5,13 @@
 
 #include <stdexcept>
 
+namespace varnel::shell {
+
+using companions::TfrmFlash;
+using companions::TfrmFrequencySlider;
+
 CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
-                                   std::unique_ptr<ScreensaverInhibitor> screensaver)
+                                   std::unique_ptr<companions::ScreensaverInhibitor> screensaver)
     : m_screensaver(std::move(screensaver)), m_slider(frmGenerator)
 {
     setOwnerWindow(m_flash, frmGenerator);
@@ -28,7 +33,9 @@ CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
     try {
         frmGenerator.FSListChange();
     } catch (const std::runtime_error& error) {
-        static_cast<FrequencySliderHost&>(frmGenerator)
+        static_cast<companions::FrequencySliderHost&>(frmGenerator)
             .showError(QString::fromStdString(error.what()));
     }
 }
+
+} // namespace varnel::shell

@@ -13,21 +13,25 @@
 
 #include <memory>
 
+namespace varnel::shell {
+
 class TfrmGenerator;
 
 class CompanionWindows : public QObject {
 public:
     // Creating the slider applies the main window's output rate to it (FSListChange).
     CompanionWindows(TfrmGenerator& frmGenerator,
-                     std::unique_ptr<ScreensaverInhibitor> screensaver);
+                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver);
 
-    TfrmFlash& frmFlash() { return m_flash; }
-    TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }
+    companions::TfrmFlash& frmFlash() { return m_flash; }
+    companions::TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }
 
 private:
     // Declared first, so that it outlives the windows and goes just before the
     // connection that reaches it.
-    std::unique_ptr<ScreensaverInhibitor> m_screensaver;
-    TfrmFlash m_flash;
-    TfrmFrequencySlider m_slider;
+    std::unique_ptr<companions::ScreensaverInhibitor> m_screensaver;
+    companions::TfrmFlash m_flash;
+    companions::TfrmFrequencySlider m_slider;
 };
+
+} // namespace varnel::shell

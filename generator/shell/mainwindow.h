@@ -20,11 +20,6 @@
 #include <functional>
 #include <memory>
 
-class AudioBackend;
-class FileDialogs;
-class HelpViewer;
-class LedShape;
-class MessageBoxes;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -35,20 +30,36 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QTabWidget;
-class SettingsStore;
-class TAboutBox;
+
+namespace varnel::audio {
+class AudioBackend;
 class TAudioOut;
+} // namespace varnel::audio
+
+namespace varnel::settings {
+class SettingsStore;
+} // namespace varnel::settings
+
+namespace varnel::shell {
+
+class FileDialogs;
+class HelpViewer;
+class LedShape;
+class MessageBoxes;
+class TAboutBox;
 class UpDown;
 class WaveFormList;
 
-class TfrmGenerator : public QMainWindow, public ScriptHost, public FrequencySliderHost {
+class TfrmGenerator : public QMainWindow,
+                      public ScriptHost,
+                      public companions::FrequencySliderHost {
     Q_OBJECT
 
 public:
     // What the window uses of the world outside; tests put fakes here.
     struct Dependencies {
-        std::unique_ptr<AudioBackend> audioBackend;
-        std::unique_ptr<SettingsStore> settings;
+        std::unique_ptr<audio::AudioBackend> audioBackend;
+        std::unique_ptr<settings::SettingsStore> settings;
         std::unique_ptr<MessageBoxes> messages;
         // The file dialogs of the tone settings commands; the real ones when empty.
         std::unique_ptr<FileDialogs> dialogs;
@@ -59,9 +70,9 @@ public:
     explicit TfrmGenerator(Dependencies dependencies);
     ~TfrmGenerator() override;
 
-    EngineState& engine() { return m_engine; }
-    TAudioOut& AudioOut1() { return *m_audioOut; }
-    MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
+    engine::EngineState& engine() { return m_engine; }
+    audio::TAudioOut& AudioOut1() { return *m_audioOut; }
+    settings::MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
     HelpViewer& helpViewer() { return *m_helpViewer; }
     TAboutBox& AboutBox() { return *m_aboutBox; }
 
@@ -307,16 +318,16 @@ private:
     QAction* Store4;
     QAction* Rename3;
 
-    EngineState m_engine;
-    std::unique_ptr<TAudioOut> m_audioOut;
-    std::unique_ptr<SettingsStore> m_settings;
+    engine::EngineState m_engine;
+    std::unique_ptr<audio::TAudioOut> m_audioOut;
+    std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<MessageBoxes> m_messages;
     std::unique_ptr<FileDialogs> m_dialogs;
     std::unique_ptr<HelpViewer> m_helpViewer;
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
-    MemoryPresetTable m_memoryPresets;
+    settings::MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
     bool m_scriptStepBusy = false;
     // Set when On/Off stops the tone: the stop notification that follows must not
@@ -324,3 +335,5 @@ private:
     bool m_noFlashAtNextStop = false;
     int m_outputFailures = 0;
 };
+
+} // namespace varnel::shell

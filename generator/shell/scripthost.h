@@ -8,6 +8,8 @@
 
 class QWidget;
 
+namespace varnel::shell {
+
 // The fields of a tone line, as texts exactly as they stand in the script.
 struct ToneLineFields {
     QString frequency;
@@ -59,3 +61,5 @@ public:
     // The window that dialogs of a run belong to.
     virtual QWidget& hostWindow() = 0;
 };
+
+} // namespace varnel::shell

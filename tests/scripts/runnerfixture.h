@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class RecordingMessages : public MessageBoxes {
+class RecordingMessages : public varnel::shell::MessageBoxes {
 public:
     void error(const QString& text) override { errors << text; }
     void notice(const QString& text) override { notices << text; }
@@ -42,7 +42,7 @@ public:
 
 // Answers the script chooser with the path chosen beforehand and records the programs
 // started instead of starting them.
-class FakeRunnerPlatform : public ScriptRunnerPlatform {
+class FakeRunnerPlatform : public varnel::scripts::ScriptRunnerPlatform {
 public:
     explicit FakeRunnerPlatform(std::function<QString()> choose) : m_choose(std::move(choose)) {}
     QString chooseScriptFile(QWidget*) override { return m_choose(); }
@@ -72,29 +72,32 @@ public:
             settings.write(kSmallBuffers);
         settings.close();
 
-        auto deviceOwner = std::make_unique<VirtualAudioDevice>();
+        auto deviceOwner = std::make_unique<varnel::testing::VirtualAudioDevice>();
         device = deviceOwner.get();
         auto recording = std::make_unique<RecordingMessages>();
         messages = recording.get();
-        auto messagesOwner = std::make_unique<TallyingMessageBoxes>(std::move(recording));
+        auto messagesOwner =
+            std::make_unique<varnel::scripts::TallyingMessageBoxes>(std::move(recording));
         tallied = messagesOwner.get();
-        window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
-            std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
-            std::move(messagesOwner), nullptr, QString()});
-        frmScript = std::make_unique<TfrmScript>(*window);
+        window = std::make_unique<varnel::shell::TfrmGenerator>(
+            varnel::shell::TfrmGenerator::Dependencies{
+                std::move(deviceOwner),
+                std::make_unique<varnel::settings::QSettingsStore>(settingsPath),
+                std::move(messagesOwner), nullptr, QString()});
+        frmScript = std::make_unique<varnel::scripts::TfrmScript>(*window);
         auto platformOwner = std::make_unique<FakeRunnerPlatform>([this] {
             chooserSawActiveOutput = window->AudioOut1().Active();
             return chosenFile;
         });
         platform = platformOwner.get();
-        runner =
-            std::make_unique<ScriptRunner>(*window, *frmScript, *tallied, std::move(platformOwner));
+        runner = std::make_unique<varnel::scripts::ScriptRunner>(*window, *frmScript, *tallied,
+                                                                 std::move(platformOwner));
 
         // Far faster than real time: a 2 s tone plays in a few tens of milliseconds.
         device->runClock(kBufferFrames, 1);
 
         // Every start notification is passed on to the test after the window's own.
-        TAudioOut& out = window->AudioOut1();
+        varnel::audio::TAudioOut& out = window->AudioOut1();
         const std::function<void()> windowStart = out.OnStart;
         out.OnStart = [this, windowStart] {
             windowStart();
@@ -125,12 +128,12 @@ public:
     }
 
     QTemporaryDir dir;
-    VirtualAudioDevice* device = nullptr;
+    varnel::testing::VirtualAudioDevice* device = nullptr;
     RecordingMessages* messages = nullptr;
-    TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
-    std::unique_ptr<TfrmGenerator> window;
-    std::unique_ptr<TfrmScript> frmScript;
-    std::unique_ptr<ScriptRunner> runner;
+    varnel::scripts::TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
+    std::unique_ptr<varnel::shell::TfrmGenerator> window;
+    std::unique_ptr<varnel::scripts::TfrmScript> frmScript;
+    std::unique_ptr<varnel::scripts::ScriptRunner> runner;
 
     QString chosenFile;
     bool chooserSawActiveOutput = false;
