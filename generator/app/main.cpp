@@ -24,6 +24,7 @@ using varnel::audio::makePortAudioBackend;
 using varnel::companions::createScreensaverInhibitor;
 using varnel::resources::programIcon;
 using varnel::scripts::isScriptParameter;
+using varnel::scripts::QtScriptRunnerPlatform;
 using varnel::scripts::runScriptFromCommandLine;
 using varnel::scripts::ScriptRunner;
 using varnel::scripts::TallyingMessageBoxes;
@@ -68,12 +69,10 @@ int main(int argc, char* argv[])
                                 std::move(messagesOwner), std::make_unique<QtFileDialogs>(),
                                 firstParameter});
     TfrmScript frmScript(frmGenerator);
-    TfrmGenerator::Companions companions;
-    companions.hideScriptDialog = [&frmScript] { frmScript.hide(); };
-    frmGenerator.setCompanions(companions);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
     CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
-    ScriptRunner runner(frmGenerator, frmScript, messages);
+    ScriptRunner runner(frmGenerator, frmScript, messages,
+                        std::make_unique<QtScriptRunnerPlatform>());
 
     frmStartSplash->fadeOut();
     frmStartSplash.reset();

@@ -39,6 +39,8 @@ TfrmScript::TfrmScript(shell::TfrmGenerator& frmGenerator) : m_frmGenerator(frmG
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
     shell::setOwnerWindow(*this, frmGenerator);
+    // A failed start or a lost device ends the run.
+    connect(&frmGenerator, &shell::TfrmGenerator::outputFailed, this, &QWidget::hide);
     FormCreate();
 }
 
@@ -62,7 +64,7 @@ void TfrmScript::CancelClick()
 
 void TfrmScript::FormHide()
 {
-    m_frmGenerator.setEnabled(true);
+    m_frmGenerator.setWindowEnabled(true);
 }
 
 void TfrmScript::hideEvent(QHideEvent* event)

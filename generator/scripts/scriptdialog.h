@@ -12,6 +12,7 @@ class QLabel;
 class QPushButton;
 
 namespace varnel::shell {
+class ScriptHost;
 class TfrmGenerator;
 } // namespace varnel::shell
 
@@ -40,7 +41,7 @@ protected:
     void reject() override;
 
 private:
-    shell::TfrmGenerator& m_frmGenerator;
+    shell::ScriptHost& m_frmGenerator;
 };
 
 } // namespace varnel::scripts

@@ -1,6 +1,5 @@
 #include "generator/scripts/scriptrunner.h"
 
-#include "generator/audio/taudioout.h"
 #include "generator/scripts/scriptdialog.h"
 #include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
@@ -9,8 +8,6 @@
 #include "scriptformat/scriptline.h"
 
 #include <QAbstractEventDispatcher>
-#include <QAction>
-#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
@@ -18,10 +15,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
-#include <QLineEdit>
 #include <QProcess>
 #include <QStandardPaths>
-#include <QTabWidget>
 #include <QTimer>
 
 #include <cstdint>
@@ -45,12 +40,14 @@ std::filesystem::path toPath(const QString& name)
 #endif
 }
 
-QString fieldText(const script::GeneratorFieldStore& fields, int number)
+QString text(const std::string& field)
 {
-    return QString::fromStdString(fields.field(number));
+    return QString::fromStdString(field);
 }
 
-QString chooseWithDialog(QWidget* parent)
+} // namespace
+
+QString QtScriptRunnerPlatform::chooseScriptFile(QWidget* parent)
 {
     QFileDialog OpenDialog2(parent);
     OpenDialog2.setObjectName(QStringLiteral("OpenDialog2"));
@@ -66,28 +63,26 @@ QString chooseWithDialog(QWidget* parent)
     return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();
 }
 
-void startDetached(const QString& path)
+void QtScriptRunnerPlatform::startProgram(const QString& path)
 {
     // No shell and no arguments; the editor starts in our current folder. Whether it
     // started is not our business.
     QProcess::startDetached(path, {});
 }
 
-} // namespace
-
 ScriptRunner::ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
-                           shell::MessageBoxes& messages, Dependencies dependencies)
+                           shell::MessageBoxes& messages,
+                           std::unique_ptr<ScriptRunnerPlatform> platform)
     : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
-      m_dependencies(std::move(dependencies))
+      m_platform(std::move(platform))
 {
-    if (!m_dependencies.chooseScriptFile)
-        m_dependencies.chooseScriptFile = chooseWithDialog;
-    if (!m_dependencies.startProgram)
-        m_dependencies.startProgram = startDetached;
-    connect(m_frmGenerator.RunScript1, &QAction::triggered, this, &ScriptRunner::RunScript1Click);
-    connect(m_frmGenerator.OpenQuillpad1, &QAction::triggered, this,
+    connect(&frmGenerator, &shell::TfrmGenerator::runScriptRequested, this,
+            &ScriptRunner::RunScript1Click);
+    connect(&frmGenerator, &shell::TfrmGenerator::openScriptEditorRequested, this,
             &ScriptRunner::OpenQuillpad1Click);
 }
+
+ScriptRunner::~ScriptRunner() = default;
 
 QString ScriptRunner::scriptEditorPath()
 {
@@ -107,13 +102,13 @@ QString ScriptRunner::scriptEditorPath()
 
 void ScriptRunner::OpenQuillpad1Click()
 {
-    m_dependencies.startProgram(scriptEditorPath());
+    m_platform->startProgram(scriptEditorPath());
 }
 
 void ScriptRunner::RunScript1Click()
 {
     m_frmGenerator.stopsignal();
-    const QString chosen = m_dependencies.chooseScriptFile(&m_frmGenerator);
+    const QString chosen = m_platform->chooseScriptFile(&m_frmGenerator.hostWindow());
     if (chosen.isEmpty())
         return;
     try {
@@ -126,8 +121,8 @@ void ScriptRunner::RunScript1Click()
 
 ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
 {
-    const bool keptLoop = m_frmGenerator.chkLoop->isChecked();
-    m_frmGenerator.setEnabled(false);
+    const bool keptLoop = m_frmGenerator.loopChecked();
+    m_frmGenerator.setWindowEnabled(false);
     m_frmScript.setWindowTitle(Filename);
     m_frmScript.show();
 
@@ -158,7 +153,7 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
                         .toStdString());
             }
             m_frmScript.Label1->setText(QStringLiteral("Line ") + QString::number(step.lineNumber) +
-                                        QStringLiteral(": ") + fieldText(step.fields, 1));
+                                        QStringLiteral(": ") + text(step.fields.field(1)));
             const ScriptRunEnd stepEnd = act(step);
             if (stepEnd != ScriptRunEnd::Normal)
                 end = stepEnd;
@@ -185,43 +180,30 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
 
     // Restoring Loop runs its click handler when the state changes, which applies
     // what the last step left in the controls.
-    m_frmGenerator.chkLoop->setChecked(keptLoop);
-    m_frmGenerator.setEnabled(true);
+    m_frmGenerator.restoreLoop(keptLoop);
+    m_frmGenerator.setWindowEnabled(true);
     return end;
 }
 
 ScriptRunEnd ScriptRunner::act(const script::ScriptStep& step)
 {
-    shell::TfrmGenerator& window = m_frmGenerator;
+    shell::ScriptHost& window = m_frmGenerator;
     const script::GeneratorFieldStore& fields = step.fields;
     const script::ToneLineFields tone(fields);
     const script::SweepLineFields sweep(fields);
     switch (step.command) {
     case ScriptCommand::Tone:
-        window.SignalType->setCurrentWidget(window.Constant);
-        window.repaint();
-        window.chkLoop->setChecked(false);
-        window.fEdit->setText(QString::fromStdString(tone.frequency()));
-        window.Duration->setText(QString::fromStdString(tone.duration()));
-        window.Pulses->setText(QString::fromStdString(tone.pulses()));
-        window.DutyCycle->setText(QString::fromStdString(tone.dutyCycle()));
-        window.Amplitude->setText(QString::fromStdString(tone.level()));
+        window.writeToneLine({text(tone.frequency()), text(tone.duration()), text(tone.pulses()),
+                              text(tone.dutyCycle()), text(tone.level())});
         window.OnButtonClick();
         // A failed start has been reported by the window, which also hid the dialog.
-        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+        return window.outputActive() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
     case ScriptCommand::Sweep:
-        window.SignalType->setCurrentWidget(window.Sweep);
-        window.repaint();
-        window.chkLoop->setChecked(false);
-        window.fInit->setText(QString::fromStdString(sweep.initialFrequency()));
-        window.fFinal->setText(QString::fromStdString(sweep.finalFrequency()));
-        window.Duration->setText(QString::fromStdString(sweep.duration()));
-        window.Pulses->setText(QString::fromStdString(sweep.pulses()));
-        window.DutyCycle->setText(QString::fromStdString(sweep.dutyCycle()));
-        window.Amplitude->setText(QString::fromStdString(sweep.level()));
-        window.Logarithmic->setChecked(sweep.logarithmic());
+        window.writeSweepLine({text(sweep.initialFrequency()), text(sweep.finalFrequency()),
+                               text(sweep.duration()), text(sweep.pulses()),
+                               text(sweep.dutyCycle()), text(sweep.level()), sweep.logarithmic()});
         window.OnButtonClick();
-        return window.AudioOut1().Active() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
+        return window.outputActive() ? ScriptRunEnd::Normal : ScriptRunEnd::OutputFailed;
     case ScriptCommand::Pause:
         m_messages.pause(QStringLiteral("Pause in script. Please press OK to continue"));
         return ScriptRunEnd::Normal;

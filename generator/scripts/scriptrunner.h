@@ -19,7 +19,7 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <memory>
 #include <stdexcept>
 
 namespace varnel::script {
@@ -27,8 +27,11 @@ class GeneratorFieldStore;
 struct ScriptStep;
 } // namespace varnel::script
 
+class QWidget;
+
 namespace varnel::shell {
 class MessageBoxes;
+class ScriptHost;
 class TfrmGenerator;
 } // namespace varnel::shell
 
@@ -50,21 +53,32 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// What the runner uses of the platform; tests put fakes here.
+class ScriptRunnerPlatform {
+public:
+    virtual ~ScriptRunnerPlatform() = default;
+    // Asks the user for a script to run: its full path, or empty for none.
+    virtual QString chooseScriptFile(QWidget* parent) = 0;
+    // Starts the program at `path` without arguments and without waiting for it.
+    virtual void startProgram(const QString& path) = 0;
+};
+
+// The file dialog and a detached process.
+class QtScriptRunnerPlatform : public ScriptRunnerPlatform {
+public:
+    QString chooseScriptFile(QWidget* parent) override;
+    void startProgram(const QString& path) override;
+};
+
 class ScriptRunner : public QObject {
     Q_OBJECT
 
 public:
-    // What the runner uses of the world outside; tests put fakes here. Empty members
-    // take the real thing.
-    struct Dependencies {
-        // Asks the user for a script to run: its full path, or empty for none.
-        std::function<QString(QWidget* parent)> chooseScriptFile;
-        // Starts the program at `path` without arguments and without waiting for it.
-        std::function<void(const QString& path)> startProgram;
-    };
-
+    // The runner answers the window's File menu requests and plays scripts through
+    // its ScriptHost side.
     ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
-                 shell::MessageBoxes& messages, Dependencies dependencies = {});
+                 shell::MessageBoxes& messages, std::unique_ptr<ScriptRunnerPlatform> platform);
+    ~ScriptRunner() override;
 
     // Plays the script `Filename` (shown as given in the dialog's caption) and returns
     // when the run has ended. Throws ScriptFileError and ConversionError.
@@ -88,10 +102,10 @@ private:
     // Waits 100 ms in the event loop after a pass that neither sounded nor waited.
     void idleRound();
 
-    shell::TfrmGenerator& m_frmGenerator;
+    shell::ScriptHost& m_frmGenerator;
     TfrmScript& m_frmScript;
     shell::MessageBoxes& m_messages;
-    Dependencies m_dependencies;
+    std::unique_ptr<ScriptRunnerPlatform> m_platform;
 };
 
 } // namespace varnel::scripts

@@ -1,81 +1,41 @@
 #include "generator/shell/companionwindows.h"
 
 #include "generator/shell/mainwindow.h"
-#include "generator/shell/messageboxes.h"
 #include "generator/shell/ownedwindow.h"
-
-#include <QAction>
-#include <QLineEdit>
-#include <QTabWidget>
 
 #include <stdexcept>
 
 namespace varnel::shell {
 
+using companions::TfrmFlash;
+using companions::TfrmFrequencySlider;
+
 CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
                                    std::unique_ptr<companions::ScreensaverInhibitor> screensaver)
-    : m_main(frmGenerator), m_slider(*this), m_screensaver(std::move(screensaver))
+    : m_screensaver(std::move(screensaver)), m_slider(frmGenerator)
 {
-    setOwnerWindow(m_flash, m_main);
-    setOwnerWindow(m_slider, m_main);
-    TfrmGenerator::Companions& hooks = m_main.companions();
-    hooks.flash = [this] { m_flash.btnFlashClick(); };
-    hooks.setSliderRange = [this](int maximum, const QString& maxFreqText) {
-        m_slider.setSliderRange(maximum, maxFreqText);
-    };
-    hooks.setSliderPosition = [this](int position) { m_slider.setSliderPosition(position); };
-    hooks.showFrequencySlider = [this](bool checked) { m_slider.freqSlider1Toggled(checked); };
-    hooks.screensaver = [this](bool outputActive, bool optionChecked) {
-        if (m_screensaver)
-            m_screensaver->update(outputActive, optionChecked);
-    };
+    setOwnerWindow(m_flash, frmGenerator);
+    setOwnerWindow(m_slider, frmGenerator);
+    connect(&frmGenerator, &TfrmGenerator::flashRequested, &m_flash, &TfrmFlash::btnFlashClick);
+    connect(&frmGenerator, &TfrmGenerator::sliderRangeChanged, &m_slider,
+            &TfrmFrequencySlider::setSliderRange);
+    connect(&frmGenerator, &TfrmGenerator::sliderPositionChanged, &m_slider,
+            &TfrmFrequencySlider::setSliderPosition);
+    connect(&frmGenerator, &TfrmGenerator::frequencySliderToggled, &m_slider,
+            &TfrmFrequencySlider::freqSlider1Toggled);
+    if (m_screensaver)
+        connect(&frmGenerator, &TfrmGenerator::screensaverConditionsChanged, this,
+                [this](bool outputActive, bool optionChecked) {
+                    m_screensaver->update(outputActive, optionChecked);
+                });
 
     // The slider's creation applies the selected output rate to it.
     try {
-        m_main.FSListChange();
+        frmGenerator.FSListChange();
     } catch (const std::runtime_error& error) {
-        showError(QString::fromStdString(error.what()));
+        static_cast<companions::FrequencySliderHost&>(frmGenerator)
+            .showError(QString::fromStdString(error.what()));
     }
-}
-
-CompanionWindows::~CompanionWindows()
-{
-    TfrmGenerator::Companions& hooks = m_main.companions();
-    hooks.flash = nullptr;
-    hooks.setSliderRange = nullptr;
-    hooks.setSliderPosition = nullptr;
-    hooks.showFrequencySlider = nullptr;
-    hooks.screensaver = nullptr;
-}
-
-QString CompanionWindows::frequencyText() const
-{
-    return m_main.fEdit->text();
-}
-
-void CompanionWindows::setFrequencyText(const QString& text)
-{
-    m_main.fEdit->setText(text);
-}
-
-void CompanionWindows::selectConstantPage()
-{
-    m_main.SignalType->setCurrentWidget(m_main.Constant);
-}
-
-int CompanionWindows::sampleRate() const
-{
-    return m_main.engine().SampleRate;
-}
-
-void CompanionWindows::sliderClosed()
-{
-    m_main.FreqSlider1->setChecked(false);
-}
-
-void CompanionWindows::showError(const QString& message)
-{
-    m_main.messages().error(message);
 }
 
 } // namespace varnel::shell

@@ -452,6 +452,8 @@ void TfrmGenerator::connectHandlers()
     connect(OnButton, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connectPresetHandlers();
     connect(OnOff1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::OnButtonClick));
+    connect(RunScript1, &QAction::triggered, this, &TfrmGenerator::runScriptRequested);
+    connect(OpenQuillpad1, &QAction::triggered, this, &TfrmGenerator::openScriptEditorRequested);
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
     // Checkable items flip their own mark before these run; "Flash screen when
@@ -826,9 +828,8 @@ void TfrmGenerator::fEditExit()
         return;
     }
     // Accepted frequencies move the slider and give the duration and frequency state.
-    if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(
-            companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
+    if (FreqSlider1->isChecked())
+        emit sliderPositionChanged(companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
     m_engine.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
     engine::DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
                               Logarithmic->isChecked());
@@ -889,8 +890,7 @@ void TfrmGenerator::OnButtonClick()
     showSoundcardError(m_audioOut->ErrorMessage());
     stopsignal();
     m_scriptStepBusy = false;
-    if (m_companions.hideScriptDialog)
-        m_companions.hideScriptDialog();
+    emit outputFailed();
     // Back in the stopped state even when the output never opened and no stop
     // notification will come.
     setOutputSettingsEnabled(true);
@@ -912,14 +912,12 @@ void TfrmGenerator::AudioOut1Start()
 {
     LED->setBrushColor(kLedPlaying);
     m_scriptStepBusy = true;
-    if (m_companions.screensaver)
-        m_companions.screensaver(true, DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(true, DisableScreensaver->isChecked());
 }
 
 void TfrmGenerator::AudioOut1Stop()
 {
-    if (m_companions.screensaver)
-        m_companions.screensaver(false, DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(false, DisableScreensaver->isChecked());
     // A device lost while playing is no end of the tone: the user learns why instead
     // of seeing a flash, and a script run ends as after a failed start.
     const QString lost = m_audioOut->StopError();
@@ -932,8 +930,7 @@ void TfrmGenerator::AudioOut1Stop()
     LED->setBrushColor(kLedIdle);
     if (!lost.isEmpty()) {
         showSoundcardError(lost);
-        if (m_companions.hideScriptDialog)
-            m_companions.hideScriptDialog();
+        emit outputFailed();
     }
     m_scriptStepBusy = false;
 }
@@ -949,9 +946,7 @@ void TfrmGenerator::FSListChange()
 {
     m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     const std::int32_t limit = m_engine.SampleRate / 2;
-    if (m_companions.setSliderRange)
-        m_companions.setSliderRange(companions::sliderMaximum(m_engine.SampleRate),
-                                    QString::number(limit));
+    emit sliderRangeChanged(companions::sliderMaximum(m_engine.SampleRate), QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
@@ -968,20 +963,97 @@ void TfrmGenerator::cboSoundQualityChange()
 
 void TfrmGenerator::btnFlashClick()
 {
-    if (m_companions.flash)
-        m_companions.flash();
+    emit flashRequested();
 }
 
 void TfrmGenerator::FreqSlider1Click()
 {
-    if (m_companions.showFrequencySlider)
-        m_companions.showFrequencySlider(FreqSlider1->isChecked());
+    emit frequencySliderToggled(FreqSlider1->isChecked());
 }
 
 void TfrmGenerator::DisableScreensaverClick()
 {
-    if (m_companions.screensaver)
-        m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
+    emit screensaverConditionsChanged(m_audioOut->Active(), DisableScreensaver->isChecked());
+}
+
+// ---- Script runs -----------------------------------------------------------------------
+
+void TfrmGenerator::writeToneLine(const ToneLineFields& fields)
+{
+    SignalType->setCurrentWidget(Constant);
+    repaint();
+    chkLoop->setChecked(false);
+    fEdit->setText(fields.frequency);
+    Duration->setText(fields.duration);
+    Pulses->setText(fields.pulses);
+    DutyCycle->setText(fields.dutyCycle);
+    Amplitude->setText(fields.level);
+}
+
+void TfrmGenerator::writeSweepLine(const SweepLineFields& fields)
+{
+    SignalType->setCurrentWidget(Sweep);
+    repaint();
+    chkLoop->setChecked(false);
+    fInit->setText(fields.initialFrequency);
+    fFinal->setText(fields.finalFrequency);
+    Duration->setText(fields.duration);
+    Pulses->setText(fields.pulses);
+    DutyCycle->setText(fields.dutyCycle);
+    Amplitude->setText(fields.level);
+    Logarithmic->setChecked(fields.logarithmic);
+}
+
+bool TfrmGenerator::outputActive() const
+{
+    return m_audioOut->Active();
+}
+
+void TfrmGenerator::setWindowEnabled(bool enabled)
+{
+    setEnabled(enabled);
+}
+
+bool TfrmGenerator::loopChecked() const
+{
+    return chkLoop->isChecked();
+}
+
+void TfrmGenerator::restoreLoop(bool checked)
+{
+    chkLoop->setChecked(checked);
+}
+
+// ---- Frequency slider ------------------------------------------------------------------
+
+QString TfrmGenerator::frequencyText() const
+{
+    return fEdit->text();
+}
+
+void TfrmGenerator::setFrequencyText(const QString& text)
+{
+    fEdit->setText(text);
+}
+
+void TfrmGenerator::selectConstantPage()
+{
+    SignalType->setCurrentWidget(Constant);
+}
+
+int TfrmGenerator::sampleRate() const
+{
+    return m_engine.SampleRate;
+}
+
+void TfrmGenerator::sliderClosed()
+{
+    FreqSlider1->setChecked(false);
+}
+
+void TfrmGenerator::showError(const QString& message)
+{
+    m_messages->error(message);
 }
 
 } // namespace varnel::shell

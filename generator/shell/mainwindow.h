@@ -9,8 +9,10 @@
 // its leave handler, and selecting a list item or a page in code runs nothing. The
 // signal connections in the constructor are chosen to give exactly that.
 
+#include "generator/companions/frequencyslider.h"
 #include "generator/engine/engine.h"
 #include "generator/settings/memorypresets.h"
+#include "generator/shell/scripthost.h"
 
 #include <QImage>
 #include <QMainWindow>
@@ -48,7 +50,9 @@ class TAboutBox;
 class UpDown;
 class WaveFormList;
 
-class TfrmGenerator : public QMainWindow {
+class TfrmGenerator : public QMainWindow,
+                      public ScriptHost,
+                      public companions::FrequencySliderHost {
     Q_OBJECT
 
 public:
@@ -63,27 +67,8 @@ public:
         QString firstParameter;
     };
 
-    // Hooks into the companion windows (script dialog, flash, frequency slider). Each
-    // stays empty until its window exists, and an empty hook does nothing.
-    struct Companions {
-        std::function<void()> hideScriptDialog;
-        std::function<void()> flash;
-        // The slider's maximum position and the text of its right-end field.
-        std::function<void(int maximum, const QString& maxFreqText)> setSliderRange;
-        std::function<void(int position)> setSliderPosition;
-        // Tools > Show Frequency Slider has just been checked or unchecked.
-        std::function<void(bool checked)> showFrequencySlider;
-        // The output has started or stopped, or the screensaver option was toggled.
-        std::function<void(bool outputActive, bool optionChecked)> screensaver;
-    };
-
     explicit TfrmGenerator(Dependencies dependencies);
     ~TfrmGenerator() override;
-
-    void setCompanions(Companions companions) { m_companions = std::move(companions); }
-    Companions& companions() { return m_companions; }
-    // The program's message boxes, the standard error box among them.
-    MessageBoxes& messages() { return *m_messages; }
 
     engine::EngineState& engine() { return m_engine; }
     audio::TAudioOut& AudioOut1() { return *m_audioOut; }
@@ -91,12 +76,9 @@ public:
     HelpViewer& helpViewer() { return *m_helpViewer; }
     TAboutBox& AboutBox() { return *m_aboutBox; }
 
-    // True while a script step (a sounding tone or sweep, or a delay) is in progress.
-    bool ScriptStepBusy() const { return m_scriptStepBusy; }
-    // How often the output failed to start or lost its device since the window was
-    // created; a script run compares it before and after.
-    int outputFailures() const { return m_outputFailures; }
-    void setScriptStepBusy(bool busy) { m_scriptStepBusy = busy; }
+    bool ScriptStepBusy() const override { return m_scriptStepBusy; }
+    int outputFailures() const override { return m_outputFailures; }
+    void setScriptStepBusy(bool busy) override { m_scriptStepBusy = busy; }
 
     // Signal parameter handlers.
     void fEditExit();
@@ -109,8 +91,8 @@ public:
     void SignalTypeChanging();
 
     // Playback handlers.
-    void OnButtonClick();
-    void stopsignal();
+    void OnButtonClick() override;
+    void stopsignal() override;
     void AudioOut1Start();
     void AudioOut1Stop();
     bool AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size);
@@ -160,7 +142,87 @@ public:
     void LoadSweepSettings1Click();
     void LoadSettings(const QString& Filename);
 
-    // Controls, named as the window's definition names them (also their object names).
+signals:
+    // File > Run Tone Script and File > Open Script Editor, for the script runner.
+    void runScriptRequested();
+    void openScriptEditorRequested();
+    // The output failed to start or lost its device while playing: a script run ends
+    // (its dialog hides).
+    void outputFailed();
+    // The end-of-tone flash (btnFlash's click).
+    void flashRequested();
+    // A new output rate: the slider's maximum position and the text of its right-end
+    // field.
+    void sliderRangeChanged(int maximum, const QString& maxFreqText);
+    // A frequency has been applied while Tools > Show Frequency Slider is checked.
+    void sliderPositionChanged(int position);
+    // Tools > Show Frequency Slider has just been checked or unchecked.
+    void frequencySliderToggled(bool checked);
+    // The output has started or stopped, or the screensaver option was toggled.
+    void screensaverConditionsChanged(bool outputActive, bool optionChecked);
+
+protected:
+    bool event(QEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    // A script run's writes, as a user would make them.
+    void writeToneLine(const ToneLineFields& fields) override;
+    void writeSweepLine(const SweepLineFields& fields) override;
+    bool outputActive() const override;
+    void setWindowEnabled(bool enabled) override;
+    bool loopChecked() const override;
+    void restoreLoop(bool checked) override;
+    QWidget& hostWindow() override { return *this; }
+
+    // The frequency slider's writes and questions.
+    QString frequencyText() const override;
+    void setFrequencyText(const QString& text) override;
+    void selectConstantPage() override;
+    int sampleRate() const override;
+    void sliderClosed() override;
+    void showError(const QString& message) override;
+
+    void createControls();
+    void createMenus();
+    void connectHandlers();
+    void FormCreate();
+    void FormClose();
+    void fillMemoryPresets();
+    void connectPresetHandlers();
+    // Loads the tone settings file named by the first command-line parameter, if it
+    // names one; a failure is shown and start-up goes on.
+    void loadToneSettingsParameter();
+    // Slots 0 to 3 in the functions below.
+    QPushButton* memoryButton(int slot) const;
+    QLineEdit* renameEdit(int slot) const;
+    // The slot whose rename edit `watched` is, or -1.
+    int renameSlotOf(const QObject* watched) const;
+    void recallPreset(int slot);
+    void storePreset(int slot);
+    void beginRename(int slot);
+    void finishRename(int slot);
+    void finishRenameOnEnter(int slot, int key);
+    // Run the leave and key-down handlers of the slot's rename edit.
+    void runRenameEditExit(int slot);
+    void runRenameEditKeyDown(int slot, int key);
+    // Runs a handler for a user event; an error that reaches this boundary (a
+    // conversion, a tone settings file, the file system) is shown in the standard error
+    // box and the program goes on.
+    void guarded(const std::function<void()>& handler);
+    // A slot for a signal that runs `handler` guarded.
+    std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
+    void setOutputSettingsEnabled(bool enabled);
+    // The failed-start box, also shown when the device is lost while playing.
+    void showSoundcardError(const QString& reason);
+    void setPulseFieldsEnabled(bool enabled);
+    bool sweepPageActive() const;
+    // True when an item of the window's menus has `pressed` as its shortcut.
+    bool menuShortcut(QKeyCombination pressed) const;
+
+    // Controls, named as the window's definition names them (also their object names);
+    // tests find them by that name.
     LedShape* LED;
     QPushButton* OnButton;
     QGroupBox* GroupBox1;
@@ -256,49 +318,6 @@ public:
     QAction* Store4;
     QAction* Rename3;
 
-protected:
-    bool event(QEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
-
-private:
-    void createControls();
-    void createMenus();
-    void connectHandlers();
-    void FormCreate();
-    void FormClose();
-    void fillMemoryPresets();
-    void connectPresetHandlers();
-    // Loads the tone settings file named by the first command-line parameter, if it
-    // names one; a failure is shown and start-up goes on.
-    void loadToneSettingsParameter();
-    // Slots 0 to 3 in the functions below.
-    QPushButton* memoryButton(int slot) const;
-    QLineEdit* renameEdit(int slot) const;
-    // The slot whose rename edit `watched` is, or -1.
-    int renameSlotOf(const QObject* watched) const;
-    void recallPreset(int slot);
-    void storePreset(int slot);
-    void beginRename(int slot);
-    void finishRename(int slot);
-    void finishRenameOnEnter(int slot, int key);
-    // Run the leave and key-down handlers of the slot's rename edit.
-    void runRenameEditExit(int slot);
-    void runRenameEditKeyDown(int slot, int key);
-    // Runs a handler for a user event; an error that reaches this boundary (a
-    // conversion, a tone settings file, the file system) is shown in the standard error
-    // box and the program goes on.
-    void guarded(const std::function<void()>& handler);
-    // A slot for a signal that runs `handler` guarded.
-    std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
-    void setOutputSettingsEnabled(bool enabled);
-    // The failed-start box, also shown when the device is lost while playing.
-    void showSoundcardError(const QString& reason);
-    void setPulseFieldsEnabled(bool enabled);
-    bool sweepPageActive() const;
-    // True when an item of the window's menus has `pressed` as its shortcut.
-    bool menuShortcut(QKeyCombination pressed) const;
-
     engine::EngineState m_engine;
     std::unique_ptr<audio::TAudioOut> m_audioOut;
     std::unique_ptr<settings::SettingsStore> m_settings;
@@ -308,7 +327,6 @@ private:
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
-    Companions m_companions;
     settings::MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
     bool m_scriptStepBusy = false;

@@ -81,7 +81,7 @@ private slots:
     {
         // The check mark comes back from the settings, the window stays hidden.
         Running r(settings(false, false, true));
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
         QCOMPARE(r.track()->maximum(), 3741);
         QCOMPARE(r.maxEdit()->text(), QString("11025"));
@@ -92,11 +92,11 @@ private slots:
         // The first click unchecks the item and hides the hidden window, the second
         // shows it.
         QVERIFY(r.f.activate());
-        r.w().FreqSlider1->trigger();
-        QVERIFY(!r.w().FreqSlider1->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
+        QVERIFY(!control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
-        r.w().FreqSlider1->trigger();
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(r.slider().isVisible());
     }
 
@@ -104,30 +104,31 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().fEdit->setText("440");
-        r.w().FreqSlider1->trigger();
+        control<QLineEdit>(r.w(), "fEdit")->setText("440");
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QVERIFY(r.slider().isVisible());
-        QCOMPARE(r.w().SignalType->currentWidget(), r.w().Constant);
+        QCOMPARE(control<QTabWidget>(r.w(), "SignalType")->currentWidget(),
+                 control<QWidget>(r.w(), "Constant"));
         QCOMPARE(r.track()->value(), 2342);
-        QCOMPARE(r.w().fEdit->text(), QString("440"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("440"));
 
         QTRY_COMPARE(QApplication::activeWindow(), &r.slider());
         QTRY_VERIFY(r.track()->hasFocus());
         QTest::keyClick(r.track(), Qt::Key_Right);
-        QCOMPARE(r.w().fEdit->text(), QString("441"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("441"));
 
         // Leaving fEdit in the main window moves the track bar without writing back.
         r.w().activateWindow();
         QTRY_COMPARE(QApplication::activeWindow(), r.f.window.get());
-        r.w().fEdit->setText("1000.4");
-        r.f.leave(r.w().fEdit);
+        control<QLineEdit>(r.w(), "fEdit")->setText("1000.4");
+        r.f.leave(control<QLineEdit>(r.w(), "fEdit"));
         QCOMPARE(r.track()->value(), 2699);
-        QCOMPARE(r.w().fEdit->text(), QString("1000.4"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("1000.4"));
 
         // The close box unchecks the item; choosing it again shows the window.
         QVERIFY(r.slider().close());
-        QVERIFY(!r.w().FreqSlider1->isChecked());
-        r.w().FreqSlider1->trigger();
+        QVERIFY(!control<QAction>(r.w(), "FreqSlider1")->isChecked());
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QVERIFY(r.slider().isVisible());
     }
 
@@ -135,11 +136,12 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().SignalType->setCurrentWidget(r.w().Constant);
-        r.w().fEdit->setText("0");
-        r.w().FreqSlider1->trigger();
+        control<QTabWidget>(r.w(), "SignalType")
+            ->setCurrentWidget(control<QWidget>(r.w(), "Constant"));
+        control<QLineEdit>(r.w(), "fEdit")->setText("0");
+        control<QAction>(r.w(), "FreqSlider1")->trigger();
         QCOMPARE(r.f.messages->errors, QStringList{"Floating point division by zero"});
-        QVERIFY(r.w().FreqSlider1->isChecked());
+        QVERIFY(control<QAction>(r.w(), "FreqSlider1")->isChecked());
         QVERIFY(!r.slider().isVisible());
     }
 
@@ -147,28 +149,28 @@ private slots:
     {
         Running r(settings(false, false, true));
         QVERIFY(r.f.activate());
-        r.w().fEdit->setText("20000");
-        r.w().FSList->setCurrentIndex(2); // 22050
-        emit r.w().FSList->activated(2);
+        control<QLineEdit>(r.w(), "fEdit")->setText("20000");
+        control<QComboBox>(r.w(), "FSList")->setCurrentIndex(2); // 22050
+        emit control<QComboBox>(r.w(), "FSList")->activated(2);
         QCOMPARE(r.track()->maximum(), 4042);
         QCOMPARE(r.maxEdit()->text(), QString("22050"));
         QCOMPARE(r.track()->value(), 4000);
 
-        r.w().FSList->setCurrentIndex(0); // 5512.5
-        emit r.w().FSList->activated(0);
+        control<QComboBox>(r.w(), "FSList")->setCurrentIndex(0); // 5512.5
+        emit control<QComboBox>(r.w(), "FSList")->activated(0);
         QCOMPARE(r.track()->maximum(), 3440);
         QCOMPARE(r.maxEdit()->text(), QString("5512"));
         QCOMPARE(r.track()->value(), 3440);
         // The main window lowered the frequency to the band's edge itself.
-        QCOMPARE(r.w().fEdit->text(), QString("5512"));
+        QCOMPARE(control<QLineEdit>(r.w(), "fEdit")->text(), QString("5512"));
     }
 
     void toneEndingByItselfFlashesAndTellsTheScreensaver()
     {
         Running r(settings(true, true, false));
         QVERIFY(r.f.activate());
-        r.w().Duration->setText("1");
-        r.w().chkLoop->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
         r.w().OnButtonClick();
         // The virtual device plays as fast as the event loop runs, so the start and the
         // stop are seen in what the hooks were told rather than caught in between.
@@ -183,14 +185,14 @@ private slots:
     {
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
-        r.w().chkLoop->setChecked(true);
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(true);
         r.w().OnButtonClick();
         QTRY_VERIFY(r.w().ScriptStepBusy());
         // Toggling the option while the tone plays takes effect at once.
-        r.w().DisableScreensaver->trigger();
-        r.w().DisableScreensaver->trigger();
-        r.w().Flashscreenwhenfinished1->trigger();
-        QVERIFY(r.w().Flashscreenwhenfinished1->isChecked());
+        control<QAction>(r.w(), "DisableScreensaver")->trigger();
+        control<QAction>(r.w(), "DisableScreensaver")->trigger();
+        control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
+        QVERIFY(control<QAction>(r.w(), "Flashscreenwhenfinished1")->isChecked());
         r.w().OnButtonClick(); // On/Off stop: no flash even with the option on
         QTRY_VERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 0);
@@ -198,9 +200,9 @@ private slots:
                  (Updates{{true, false}, {true, true}, {true, false}, {false, false}}));
 
         // With the option off, a tone that ends by itself shows nothing either.
-        r.w().Flashscreenwhenfinished1->trigger();
-        r.w().chkLoop->setChecked(false);
-        r.w().Duration->setText("1");
+        control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
         r.w().OnButtonClick();
         QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 6u, 10000);
         QCOMPARE(r.screensaverUpdates[4], std::make_pair(true, false));
@@ -230,9 +232,53 @@ private slots:
     void hiddenFlashButtonRunsTheFlash()
     {
         Running r(settings(false, false, false));
-        r.w().btnFlash->click();
+        control<QPushButton>(r.w(), "btnFlash")->click();
         QCOMPARE(r.colours, 6);
         QVERIFY(!r.companions.frmFlash().isVisible());
+    }
+
+    // The connections go with whichever side goes first: companions gone before the main
+    // window leave its flash, slider and screensaver notifications without a receiver, and
+    // a main window gone first leaves the companions nothing to reach.
+    void eitherSideMayGoFirst_data()
+    {
+        QTest::addColumn<bool>("companionsFirst");
+        QTest::addRow("companions first") << true;
+        QTest::addRow("main window first") << false;
+    }
+
+    void eitherSideMayGoFirst()
+    {
+        QFETCH(bool, companionsFirst);
+        Updates updates;
+        WindowFixture f(settings(true, true, true));
+        auto companions = std::make_unique<CompanionWindows>(
+            *f.window, std::make_unique<RecordingInhibitor>(updates));
+        int colours = 0;
+        QObject::connect(&companions->frmFlash(), &TfrmFlash::colourChanged,
+                         [&colours] { ++colours; });
+        if (!companionsFirst) {
+            f.window.reset();
+            companions.reset();
+            QCOMPARE(colours, 0);
+            QVERIFY(updates.empty());
+            return;
+        }
+        companions.reset();
+        TfrmGenerator& w = *f.window;
+        w.btnFlashClick();
+        w.FSListChange();
+        w.fEditExit();
+        w.FreqSlider1Click();
+        w.DisableScreensaverClick();
+        control<QLineEdit>(w, "Duration")->setText("1");
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        w.OnButtonClick();
+        QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 10000);
+        QTRY_VERIFY(!w.ScriptStepBusy());
+        QCOMPARE(colours, 0);
+        QVERIFY(updates.empty());
+        QVERIFY(f.messages->errors.isEmpty());
     }
 
     // Last, since it runs the application's own event loop to its end.
@@ -240,8 +286,8 @@ private slots:
     {
         Running r(settings(true, false, false));
         QVERIFY(r.f.activate());
-        r.w().Duration->setText("1");
-        r.w().chkLoop->setChecked(false);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
         // The user closes the main window as soon as the screen turns black.
         bool closed = false;
         QObject::connect(&r.companions.frmFlash(), &TfrmFlash::colourChanged, r.f.window.get(),

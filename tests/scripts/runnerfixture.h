@@ -40,6 +40,20 @@ public:
     std::function<void()> onPause;
 };
 
+// Answers the script chooser with the path chosen beforehand and records the programs
+// started instead of starting them.
+class FakeRunnerPlatform : public varnel::scripts::ScriptRunnerPlatform {
+public:
+    explicit FakeRunnerPlatform(std::function<QString()> choose) : m_choose(std::move(choose)) {}
+    QString chooseScriptFile(QWidget*) override { return m_choose(); }
+    void startProgram(const QString& path) override { started << path; }
+
+    QStringList started;
+
+private:
+    std::function<QString()> m_choose;
+};
+
 // 22050 samples per second (bandwidth 11025), 2 buffers of 4096 bytes (2048 samples,
 // about 93 ms), 16 bits, sine, no flash.
 inline const QByteArray kSmallBuffers = "[General]\nFs=1\nBuffers=0\nBufferSize=0\nSoundQ=1\n"
@@ -71,17 +85,13 @@ public:
                 std::make_unique<varnel::settings::QSettingsStore>(settingsPath),
                 std::move(messagesOwner), nullptr, QString()});
         frmScript = std::make_unique<varnel::scripts::TfrmScript>(*window);
-        varnel::shell::TfrmGenerator::Companions companions;
-        companions.hideScriptDialog = [this] { frmScript->hide(); };
-        window->setCompanions(companions);
-        runner = std::make_unique<varnel::scripts::ScriptRunner>(
-            *window, *frmScript, *tallied,
-            varnel::scripts::ScriptRunner::Dependencies{
-                [this](QWidget*) {
-                    chooserSawActiveOutput = window->AudioOut1().Active();
-                    return chosenFile;
-                },
-                [this](const QString& path) { started << path; }});
+        auto platformOwner = std::make_unique<FakeRunnerPlatform>([this] {
+            chooserSawActiveOutput = window->AudioOut1().Active();
+            return chosenFile;
+        });
+        platform = platformOwner.get();
+        runner = std::make_unique<varnel::scripts::ScriptRunner>(*window, *frmScript, *tallied,
+                                                                 std::move(platformOwner));
 
         // Far faster than real time: a 2 s tone plays in a few tens of milliseconds.
         device->runClock(kBufferFrames, 1);
@@ -127,7 +137,7 @@ public:
 
     QString chosenFile;
     bool chooserSawActiveOutput = false;
-    QStringList started;
+    FakeRunnerPlatform* platform = nullptr;
     int starts = 0;
     std::function<void(int start)> onStart;
 };

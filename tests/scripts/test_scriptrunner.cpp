@@ -5,6 +5,7 @@
 
 #include "tests/mocks/soundcarderror.h"
 #include "tests/scripts/runnerfixture.h"
+#include "tests/shell/controls.h"
 
 #include "scriptformat/conversion.h"
 
@@ -77,8 +78,8 @@ private slots:
         QFETCH(bool, loop);
         RunnerFixture f;
         TfrmGenerator& w = *f.window;
-        w.chkLoop->setChecked(loop);
-        w.SignalType->setCurrentWidget(w.Sweep);
+        control<QCheckBox>(w, "chkLoop")->setChecked(loop);
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
         const QString path = f.script("tone 440 2 0 50 100\r\nend\r\n");
 
         bool enabledWhilePlaying = true;
@@ -88,7 +89,7 @@ private slots:
         f.onStart = [&](int) {
             enabledWhilePlaying = w.isEnabled();
             dialogShown = f.frmScript->isVisible();
-            loopWhilePlaying = w.chkLoop->isChecked();
+            loopWhilePlaying = control<QCheckBox>(w, "chkLoop")->isChecked();
             label = f.frmScript->Label1->text();
         };
         QCOMPARE(f.runner->Runscript(path), ScriptRunEnd::Normal);
@@ -98,13 +99,14 @@ private slots:
         QVERIFY(dialogShown);
         QVERIFY(!loopWhilePlaying);
         QCOMPARE(label, QStringLiteral("Line 1: tone"));
-        QCOMPARE(w.SignalType->currentWidget(), w.Constant);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("440"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("2"));
-        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
-        QCOMPARE(w.DutyCycle->text(), QStringLiteral("50"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("100"));
-        QCOMPARE(w.chkLoop->isChecked(), loop);
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 control<QWidget>(w, "Constant"));
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("440"));
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>(w, "DutyCycle")->text(), QStringLiteral("50"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QCheckBox>(w, "chkLoop")->isChecked(), loop);
         QVERIFY(w.isEnabled());
         QVERIFY(!f.frmScript->isVisible());
         QCOMPARE(f.frmScript->windowTitle(), path);
@@ -127,9 +129,9 @@ private slots:
         QCOMPARE(f.runner->Runscript(f.script("tone 1000 3 0 50 80\ntone 440\nend\n")),
                  ScriptRunEnd::Normal);
         QCOMPARE(f.starts, 2);
-        QCOMPARE(f.window->fEdit->text(), QStringLiteral("440"));
-        QCOMPARE(f.window->Duration->text(), QStringLiteral("3"));
-        QCOMPARE(f.window->Amplitude->text(), QStringLiteral("80"));
+        QCOMPARE(control<QLineEdit>(*f.window, "fEdit")->text(), QStringLiteral("440"));
+        QCOMPARE(control<QLineEdit>(*f.window, "Duration")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(*f.window, "Amplitude")->text(), QStringLiteral("80"));
 
         const std::vector<std::int16_t> played = f.samples();
         QVERIFY2(std::abs(int(played.size()) - 6 * kRate) <= 2 * kBufferFrames,
@@ -152,7 +154,7 @@ private slots:
         TfrmGenerator& w = *f.window;
         QString fEditWhenStarted;
         f.onStart = [&](int) {
-            fEditWhenStarted = w.fEdit->text();
+            fEditWhenStarted = control<QLineEdit>(w, "fEdit")->text();
             QTimer::singleShot(0, f.frmScript->Next, &QPushButton::click);
         };
         QCOMPARE(f.runner->Runscript(f.script("tone  440 2 0 50 100\nend\n")),
@@ -160,11 +162,11 @@ private slots:
         QCOMPARE(f.starts, 1);
         // The empty frequency is replaced by the default when the tone starts.
         QCOMPARE(fEditWhenStarted, QStringLiteral("1000"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("440"));
-        QCOMPARE(w.Pulses->text(), QStringLiteral("2"));
-        QCOMPARE(w.DutyCycle->text(), QStringLiteral("0"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("50"));
-        QVERIFY(w.PulsedOn->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("440"));
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QLineEdit>(w, "DutyCycle")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("50"));
+        QVERIFY(control<QCheckBox>(w, "PulsedOn")->isChecked());
     }
 
     void invalidCommand_data()
@@ -193,7 +195,7 @@ private slots:
         QCOMPARE(f.starts, starts);
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(f.window->isEnabled());
-        QVERIFY(f.window->chkLoop->isChecked());
+        QVERIFY(control<QCheckBox>(*f.window, "chkLoop")->isChecked());
     }
 
     void delay_data()
@@ -263,7 +265,7 @@ private slots:
         QVERIFY2(thrown.startsWith(message), qPrintable(thrown));
         QVERIFY(f.frmScript->isVisible());
         QVERIFY(!f.window->isEnabled());
-        QCOMPARE(f.window->chkLoop->isChecked(), !toneFirst);
+        QCOMPARE(control<QCheckBox>(*f.window, "chkLoop")->isChecked(), !toneFirst);
         if (missing)
             QVERIFY(thrown.contains(QDir::toNativeSeparators(path)));
 
@@ -290,17 +292,18 @@ private slots:
         QFETCH(bool, logarithmic);
         RunnerFixture f;
         TfrmGenerator& w = *f.window;
-        w.Logarithmic->setChecked(!logarithmic);
+        control<QCheckBox>(w, "Logarithmic")->setChecked(!logarithmic);
         bool whenStarted = !logarithmic;
-        f.onStart = [&](int) { whenStarted = w.Logarithmic->isChecked(); };
+        f.onStart = [&](int) { whenStarted = control<QCheckBox>(w, "Logarithmic")->isChecked(); };
         QCOMPARE(f.runner->Runscript(f.script(script)), ScriptRunEnd::Normal);
         QCOMPARE(f.starts, 1);
         QCOMPARE(whenStarted, logarithmic);
-        QCOMPARE(w.SignalType->currentWidget(), w.Sweep);
-        QCOMPARE(w.fInit->text(), QStringLiteral("100"));
-        QCOMPARE(w.fFinal->text(), QStringLiteral("1000"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("1"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("100"));
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 control<QWidget>(w, "Sweep"));
+        QCOMPARE(control<QLineEdit>(w, "fInit")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("1000"));
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("1"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("100"));
     }
 
     // A repeat line starts again at line 1, numbered 1, with the field store as the
@@ -309,11 +312,11 @@ private slots:
     {
         RunnerFixture f;
         TfrmGenerator& w = *f.window;
-        w.Logarithmic->setChecked(true);
+        control<QCheckBox>(w, "Logarithmic")->setChecked(true);
         QList<bool> logarithmic;
         QStringList labels;
         f.onStart = [&](int start) {
-            logarithmic << w.Logarithmic->isChecked();
+            logarithmic << control<QCheckBox>(w, "Logarithmic")->isChecked();
             labels << f.frmScript->Label1->text();
             if (start == 3)
                 QTimer::singleShot(0, f.frmScript->Cancel, &QPushButton::click);
@@ -327,7 +330,7 @@ private slots:
         QCOMPARE(f.device->lastCloseAtOnce(), std::optional<bool>(true));
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(w.isEnabled());
-        QVERIFY(w.chkLoop->isChecked());
+        QVERIFY(control<QCheckBox>(w, "chkLoop")->isChecked());
     }
 
     // Next stops the sounding tone at once and goes on with the next line.
@@ -347,7 +350,7 @@ private slots:
         QCOMPARE(f.starts, 2);
         QCOMPARE(firstStoppedAtOnce, std::optional<bool>(true));
         QVERIFY(f.samples().size() < std::size_t(10 * kRate));
-        QCOMPARE(f.window->fEdit->text(), QStringLiteral("1000"));
+        QCOMPARE(control<QLineEdit>(*f.window, "fEdit")->text(), QStringLiteral("1000"));
         QCOMPARE(f.frmScript->Label1->text(), QStringLiteral("Line 3: end"));
     }
 
@@ -391,7 +394,7 @@ private slots:
         QVERIFY(!f.window->AudioOut1().Active());
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(f.window->isEnabled());
-        QVERIFY(f.window->chkLoop->isChecked());
+        QVERIFY(control<QCheckBox>(*f.window, "chkLoop")->isChecked());
         QCOMPARE(f.frmScript->Label1->text(), QStringLiteral("Line 1: tone"));
     }
 
@@ -421,7 +424,7 @@ private slots:
         QCOMPARE(f.starts, 0);
         QVERIFY(!f.frmScript->isVisible());
         QVERIFY(f.window->isEnabled());
-        QVERIFY(f.window->chkLoop->isChecked());
+        QVERIFY(control<QCheckBox>(*f.window, "chkLoop")->isChecked());
         QVERIFY(!f.window->ScriptStepBusy());
         QCOMPARE(f.frmScript->Label1->text(),
                  QStringLiteral("Line 1: ") + QString(script).section(' ', 0, 0));
@@ -515,14 +518,14 @@ private slots:
         w.OnButtonClick(); // Loop is on: plays until stopped
         QVERIFY(w.AudioOut1().Active());
         f.chosenFile = f.script("rem\nend\n");
-        w.RunScript1->trigger();
+        control<QAction>(w, "RunScript1")->trigger();
         QVERIFY(!f.chooserSawActiveOutput);
         QCOMPARE(f.frmScript->windowTitle(), f.chosenFile);
         QCOMPARE(f.frmScript->Label1->text(), QStringLiteral("Line 2: end"));
         QVERIFY(w.isEnabled());
 
         RunnerFixture none;
-        none.window->RunScript1->trigger();
+        control<QAction>(*none.window, "RunScript1")->trigger();
         QCOMPARE(none.frmScript->windowTitle(), QStringLiteral("PLM Script"));
         QCOMPARE(none.frmScript->Label1->text(), QString());
     }
@@ -533,7 +536,7 @@ private slots:
     {
         RunnerFixture f;
         f.chosenFile = f.script("delay 1x\nend\n");
-        f.window->RunScript1->trigger();
+        control<QAction>(*f.window, "RunScript1")->trigger();
         QCOMPARE(f.messages->errors,
                  QStringList{QStringLiteral("'1x' is not a valid integer value")});
         QVERIFY(f.frmScript->isVisible());
@@ -583,13 +586,15 @@ private slots:
         qputenv("PATH", QFile::encodeName(pathFolder.path()));
 
         RunnerFixture f;
-        f.window->OpenQuillpad1->trigger();
-        QCOMPARE(f.started, QStringList{expected == u"beside" ? besidePath : pathProgram});
+        control<QAction>(*f.window, "OpenQuillpad1")->trigger();
+        QCOMPARE(f.platform->started,
+                 QStringList{expected == u"beside" ? besidePath : pathProgram});
         if (beside || onPath)
             return;
 
         // The real start, with no editor anywhere: nothing is reported.
-        ScriptRunner real(*f.window, *f.frmScript, *f.messages);
+        ScriptRunner real(*f.window, *f.frmScript, *f.messages,
+                          std::make_unique<QtScriptRunnerPlatform>());
         real.OpenQuillpad1Click();
         QCOMPARE(f.messages->errors, QStringList());
         QCOMPARE(f.messages->notices, QStringList());
@@ -616,7 +621,7 @@ private slots:
         };
         bool closedAfterRun = false;
         QTimer::singleShot(0, &w, [&] {
-            w.RunScript1->trigger();
+            control<QAction>(w, "RunScript1")->trigger();
             closedAfterRun = w.close();
         });
         QTimer watchdog;

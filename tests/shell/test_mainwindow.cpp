@@ -56,17 +56,18 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QCOMPARE(w.centralWidget()->size(), QSize(652, 373));
-        QCOMPARE(w.LED->geometry(), QRect(530, 28, 83, 32));
-        QCOMPARE(w.OnButton->geometry(), QRect(534, 32, 75, 24));
-        QCOMPARE(w.GroupBox4->geometry(), QRect(8, 87, 282, 266));
-        QCOMPARE(w.GroupBox2->geometry(), QRect(428, 88, 213, 257));
-        QCOMPARE(w.GroupBox3->geometry(), QRect(296, 88, 126, 127));
-        QCOMPARE(w.WaveForm->geometry(), QRect(8, 147, 121, 22));
+        QCOMPARE(control<LedShape>(w, "LED")->geometry(), QRect(530, 28, 83, 32));
+        QCOMPARE(control<QPushButton>(w, "OnButton")->geometry(), QRect(534, 32, 75, 24));
+        QCOMPARE(control<QGroupBox>(w, "GroupBox4")->geometry(), QRect(8, 87, 282, 266));
+        QCOMPARE(control<QGroupBox>(w, "GroupBox2")->geometry(), QRect(428, 88, 213, 257));
+        QCOMPARE(control<QGroupBox>(w, "GroupBox3")->geometry(), QRect(296, 88, 126, 127));
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->geometry(), QRect(8, 147, 121, 22));
         // The hidden flash button lies below the visible client area.
-        QVERIFY(w.btnFlash->geometry().top() >= w.centralWidget()->height());
+        QVERIFY(control<QPushButton>(w, "btnFlash")->geometry().top() >=
+                w.centralWidget()->height());
         QCOMPARE(w.windowTitle(), QStringLiteral("Varnel Generator"));
         QVERIFY(!(w.windowFlags() & Qt::WindowMaximizeButtonHint));
-        QCOMPARE(w.LED->brushColor(), QColor(255, 0, 0));
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), QColor(255, 0, 0));
     }
 
     void controlsAsDefined()
@@ -85,27 +86,33 @@ private slots:
                                  "Button1",   "btnFlash",        "LED",
                                  "OnButton",  "Image1"})
             QVERIFY2(w.findChild<QWidget*>(QString::fromLatin1(name)), name);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
-        QCOMPARE(w.fInit->text(), QStringLiteral("100"));
-        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("100"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("3"));
-        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
-        QCOMPARE(w.DutyCycle->text(), QStringLiteral("50"));
-        QVERIFY(w.chkLoop->isChecked() && w.Logarithmic->isChecked());
-        QVERIFY(!w.PulsedOn->isChecked() && !w.Pulses->isEnabled() && !w.DutyCycle->isEnabled());
-        QCOMPARE(w.SignalType->currentWidget(), w.Constant);
-        QCOMPARE(w.GroupBox3->title(), QStringLiteral("        Pulsed Signal"));
-        QCOMPARE(w.BufferSizeEdit->itemText(4), QStringLiteral("64536"));
-        QCOMPARE(w.UpDown2->maximum(), 22050);
-        QCOMPARE(w.UpDown2->increment(), 100);
-        QCOMPARE(w.DutyCycleUpDown->increment(), 10);
-        QCOMPARE(w.UpDown5->minimum(), 1);
-        QCOMPARE(w.UpDown5->maximum(), 120);
-        QCOMPARE(w.Exit1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
-        QCOMPARE(w.OnOff1->shortcut(), QKeySequence(Qt::Key_F5));
-        QCOMPARE(w.FreqSlider1->text(), QStringLiteral("Show &Frequency Slider"));
-        QVERIFY(w.FreqSlider1->isCheckable());
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1000"));
+        QCOMPARE(control<QLineEdit>(w, "fInit")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("10000"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>(w, "DutyCycle")->text(), QStringLiteral("50"));
+        QVERIFY(control<QCheckBox>(w, "chkLoop")->isChecked() &&
+                control<QCheckBox>(w, "Logarithmic")->isChecked());
+        QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked() &&
+                !control<QLineEdit>(w, "Pulses")->isEnabled() &&
+                !control<QLineEdit>(w, "DutyCycle")->isEnabled());
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 control<QWidget>(w, "Constant"));
+        QCOMPARE(control<QGroupBox>(w, "GroupBox3")->title(),
+                 QStringLiteral("        Pulsed Signal"));
+        QCOMPARE(control<QComboBox>(w, "BufferSizeEdit")->itemText(4), QStringLiteral("64536"));
+        QCOMPARE(control<UpDown>(w, "UpDown2")->maximum(), 22050);
+        QCOMPARE(control<UpDown>(w, "UpDown2")->increment(), 100);
+        QCOMPARE(control<UpDown>(w, "DutyCycleUpDown")->increment(), 10);
+        QCOMPARE(control<UpDown>(w, "UpDown5")->minimum(), 1);
+        QCOMPARE(control<UpDown>(w, "UpDown5")->maximum(), 120);
+        QCOMPARE(control<QAction>(w, "Exit1")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_X));
+        QCOMPARE(control<QAction>(w, "OnOff1")->shortcut(), QKeySequence(Qt::Key_F5));
+        QCOMPARE(control<QAction>(w, "FreqSlider1")->text(),
+                 QStringLiteral("Show &Frequency Slider"));
+        QVERIFY(control<QAction>(w, "FreqSlider1")->isCheckable());
         for (int i = 0; i < 4; ++i)
             QCOMPARE(w.MemoryPresets()[i].Name, "Memory " + std::to_string(i + 1));
         QCOMPARE(w.MemoryPresets()[2].fEdit, std::string("1000"));
@@ -117,14 +124,14 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.UpDown2->step(1);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("1100"));
-        w.fEdit->setText(QStringLiteral("22000"));
-        w.UpDown2->step(1);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("22050"));
+        control<UpDown>(w, "UpDown2")->step(1);
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1100"));
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("22000"));
+        control<UpDown>(w, "UpDown2")->step(1);
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("22050"));
         // A level step runs the level's change handler like typing.
-        w.UpDown1->step(-1);
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("99"));
+        control<UpDown>(w, "UpDown1")->step(-1);
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("99"));
         QCOMPARE(w.engine().LevelFactor, static_cast<float>(std::pow(10.0L, -1.0L / 20)));
     }
 
@@ -146,20 +153,22 @@ private slots:
         QFETCH(bool, visible);
         WindowFixture f({}, devices);
         TfrmGenerator& w = *f.window;
-        QCOMPARE(w.WaveDevice->count(), devices.size() + 1);
+        QCOMPARE(control<QComboBox>(w, "WaveDevice")->count(), devices.size() + 1);
 #ifdef Q_OS_WIN
-        QCOMPARE(w.WaveDevice->itemText(0), QStringLiteral("Default Windows Device"));
+        QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(0),
+                 QStringLiteral("Default Windows Device"));
 #else
-        QCOMPARE(w.WaveDevice->itemText(0), QStringLiteral("Default Output Device"));
+        QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(0),
+                 QStringLiteral("Default Output Device"));
 #endif
         for (int i = 0; i < devices.size(); ++i)
-            QCOMPARE(w.WaveDevice->itemText(i + 1), devices[i].left(31));
-        QCOMPARE(w.WaveDevice->currentIndex(), 0);
+            QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(i + 1), devices[i].left(31));
+        QCOMPARE(control<QComboBox>(w, "WaveDevice")->currentIndex(), 0);
         QCOMPARE(w.AudioOut1().WaveDevice(), -1);
-        QCOMPARE(w.WaveDevice->isVisibleTo(&w), visible);
-        QCOMPARE(w.Label11->isVisibleTo(&w), visible);
+        QCOMPARE(control<QComboBox>(w, "WaveDevice")->isVisibleTo(&w), visible);
+        QCOMPARE(control<QLabel>(w, "Label11")->isVisibleTo(&w), visible);
         if (devices.size() == 2) {
-            w.WaveDevice->setCurrentIndex(2);
+            control<QComboBox>(w, "WaveDevice")->setCurrentIndex(2);
             w.fEditExit();
             QCOMPARE(w.AudioOut1().WaveDevice(), 1);
         }
@@ -185,28 +194,32 @@ private slots:
         WindowFixture f(ini);
         TfrmGenerator& w = *f.window;
         if (defaults) {
-            QCOMPARE(w.FSList->currentText(), QStringLiteral("11025"));
-            QCOMPARE(w.Buffers->currentText(), QStringLiteral("4"));
-            QCOMPARE(w.BufferSizeEdit->currentText(), QStringLiteral("16384"));
-            QCOMPARE(w.cboSoundQuality->currentText(), QStringLiteral("16 bit"));
-            QCOMPARE(w.WaveForm->currentText(), QStringLiteral("Sine"));
-            QVERIFY(!w.Flashscreenwhenfinished1->isChecked());
-            QVERIFY(!w.DisableScreensaver->isChecked());
-            QVERIFY(!w.FreqSlider1->isChecked());
-            QVERIFY(!w.chkPositiveOffset->isChecked());
+            QCOMPARE(control<QComboBox>(w, "FSList")->currentText(), QStringLiteral("11025"));
+            QCOMPARE(control<QComboBox>(w, "Buffers")->currentText(), QStringLiteral("4"));
+            QCOMPARE(control<QComboBox>(w, "BufferSizeEdit")->currentText(),
+                     QStringLiteral("16384"));
+            QCOMPARE(control<QComboBox>(w, "cboSoundQuality")->currentText(),
+                     QStringLiteral("16 bit"));
+            QCOMPARE(control<WaveFormList>(w, "WaveForm")->currentText(), QStringLiteral("Sine"));
+            QVERIFY(!control<QAction>(w, "Flashscreenwhenfinished1")->isChecked());
+            QVERIFY(!control<QAction>(w, "DisableScreensaver")->isChecked());
+            QVERIFY(!control<QAction>(w, "FreqSlider1")->isChecked());
+            QVERIFY(!control<QCheckBox>(w, "chkPositiveOffset")->isChecked());
             QCOMPARE(w.engine().SampleRate, 22050);
             QCOMPARE(w.AudioOut1().Quantization(), 16);
         } else {
-            QCOMPARE(w.FSList->currentText(), QStringLiteral("48000"));
-            QCOMPARE(w.Buffers->currentText(), QStringLiteral("2"));
-            QCOMPARE(w.BufferSizeEdit->currentText(), QStringLiteral("64536"));
-            QCOMPARE(w.cboSoundQuality->currentText(), QStringLiteral("8 bit"));
-            QCOMPARE(w.WaveForm->currentText(), QStringLiteral("Square"));
-            QVERIFY(w.Flashscreenwhenfinished1->isChecked());
-            QVERIFY(!w.DisableScreensaver->isChecked());
-            QVERIFY(w.FreqSlider1->isChecked());
-            QVERIFY(w.chkPositiveOffset->isChecked()); // 2 reads as on
-            QVERIFY(w.engine().OffsetEnabled);         // through its click handler
+            QCOMPARE(control<QComboBox>(w, "FSList")->currentText(), QStringLiteral("48000"));
+            QCOMPARE(control<QComboBox>(w, "Buffers")->currentText(), QStringLiteral("2"));
+            QCOMPARE(control<QComboBox>(w, "BufferSizeEdit")->currentText(),
+                     QStringLiteral("64536"));
+            QCOMPARE(control<QComboBox>(w, "cboSoundQuality")->currentText(),
+                     QStringLiteral("8 bit"));
+            QCOMPARE(control<WaveFormList>(w, "WaveForm")->currentText(), QStringLiteral("Square"));
+            QVERIFY(control<QAction>(w, "Flashscreenwhenfinished1")->isChecked());
+            QVERIFY(!control<QAction>(w, "DisableScreensaver")->isChecked());
+            QVERIFY(control<QAction>(w, "FreqSlider1")->isChecked());
+            QVERIFY(control<QCheckBox>(w, "chkPositiveOffset")->isChecked()); // 2 reads as on
+            QVERIFY(w.engine().OffsetEnabled); // through its click handler
             QCOMPARE(w.engine().SampleRate, 96000);
             QCOMPARE(w.AudioOut1().Quantization(), 8);
         }
@@ -217,8 +230,8 @@ private slots:
     {
         WindowFixture f(kAllNine);
         TfrmGenerator& w = *f.window;
-        w.FSList->setCurrentIndex(2);
-        w.DisableScreensaver->setChecked(true);
+        control<QComboBox>(w, "FSList")->setCurrentIndex(2);
+        control<QAction>(w, "DisableScreensaver")->setChecked(true);
         QVERIFY(w.close());
         const QString saved = f.settingsFile();
         for (const char* line : {"Fs=2", "Buffers=0", "BufferSize=4", "SoundQ=0", "WaveForm=1",
@@ -254,17 +267,19 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         {
-            const QSignalBlocker block(w.PulsedOn);
-            w.PulsedOn->setChecked(true);
+            const QSignalBlocker block(control<QCheckBox>(w, "PulsedOn"));
+            control<QCheckBox>(w, "PulsedOn")->setChecked(true);
         }
-        QVERIFY(!w.Pulses->isEnabled());
+        QVERIFY(!control<QLineEdit>(w, "Pulses")->isEnabled());
         QVERIFY(f.activate());
         QCOMPARE(w.windowTitle(), QStringLiteral("Varnel Generator 3.4"));
         QCOMPARE(applicationTitle(), QStringLiteral("Varnel Generator 3.4"));
         // Qt's display name stays unset: the platform would append it to every caption.
         QVERIFY(QGuiApplication::applicationDisplayName() != applicationTitle());
-        QVERIFY(w.Pulses->isEnabled() && w.DutyCycle->isEnabled());
-        QVERIFY(w.PulsesUpDown->isEnabled() && w.DutyCycleUpDown->isEnabled());
+        QVERIFY(control<QLineEdit>(w, "Pulses")->isEnabled() &&
+                control<QLineEdit>(w, "DutyCycle")->isEnabled());
+        QVERIFY(control<UpDown>(w, "PulsesUpDown")->isEnabled() &&
+                control<UpDown>(w, "DutyCycleUpDown")->isEnabled());
     }
 
     void frequencyTexts_data()
@@ -294,9 +309,10 @@ private slots:
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2")); // 44100 samples/s
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.fEdit->setText(typed);
-        QCOMPARE(w.fEdit->text(), shown); // the change handler replaces a non-number
-        f.leave(w.fEdit);
+        control<QLineEdit>(w, "fEdit")->setText(typed);
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(),
+                 shown); // the change handler replaces a non-number
+        f.leave(control<QLineEdit>(w, "fEdit"));
         QCOMPARE(w.engine().SampleRate, 44100);
         QCOMPARE(w.engine().InitialFreqRatio, ratio(hertz, 44100));
     }
@@ -326,16 +342,16 @@ private slots:
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.fEdit->setText(QStringLiteral("440"));
-        w.Duration->setText(QStringLiteral("2"));
-        f.leave(w.fEdit);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("440"));
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("2"));
+        f.leave(control<QLineEdit>(w, "fEdit"));
         const EngineState before = w.engine();
         QCOMPARE(before.InitialFreqRatio, ratio(440, 44100));
         QCOMPARE(before.SamplesPerTone, 88200);
 
         auto* edit = w.findChild<QLineEdit*>(field);
         edit->setText(value);
-        w.Duration->setText(QStringLiteral("5"));
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("5"));
         f.leave(edit);
         QCOMPARE(edit->text(), value);
         QCOMPARE(w.engine().InitialFreqRatio, before.InitialFreqRatio);
@@ -347,12 +363,12 @@ private slots:
     {
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
         TfrmGenerator& w = *f.window;
-        w.SignalType->setCurrentWidget(w.Sweep);
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
         w.fEditExit();
         QCOMPARE(w.engine().SamplesPerTone, 132300);
         QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
         QCOMPARE(w.engine().SweepAddend, 0.0f);
-        w.Logarithmic->setChecked(false); // no handler of its own
+        control<QCheckBox>(w, "Logarithmic")->setChecked(false); // no handler of its own
         QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
         w.fEditExit();
         QCOMPARE(w.engine().SweepFactor, 1.0f);
@@ -364,32 +380,36 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.PulsedOn->setChecked(true); // checking with 0 pulses gives 1 pulse a second
-        QCOMPARE(w.Pulses->text(), QStringLiteral("1"));
-        QVERIFY(w.Pulses->isEnabled() && w.DutyCycleUpDown->isEnabled());
+        control<QCheckBox>(w, "PulsedOn")
+            ->setChecked(true); // checking with 0 pulses gives 1 pulse a second
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("1"));
+        QVERIFY(control<QLineEdit>(w, "Pulses")->isEnabled() &&
+                control<UpDown>(w, "DutyCycleUpDown")->isEnabled());
         QCOMPARE(w.engine().PulsesPerSecond, 1);
 
-        w.Pulses->setText(QStringLiteral("0"));
-        f.leave(w.Pulses);
-        QVERIFY(!w.PulsedOn->isChecked());
-        QVERIFY(!w.Pulses->isEnabled() && !w.DutyCycle->isEnabled());
-        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
+        control<QLineEdit>(w, "Pulses")->setText(QStringLiteral("0"));
+        f.leave(control<QLineEdit>(w, "Pulses"));
+        QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked());
+        QVERIFY(!control<QLineEdit>(w, "Pulses")->isEnabled() &&
+                !control<QLineEdit>(w, "DutyCycle")->isEnabled());
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("0"));
 
         // A positive count that a program writes checks the box at the next derivation.
-        w.Pulses->setText(QStringLiteral("7"));
-        QVERIFY(!w.PulsedOn->isChecked());
+        control<QLineEdit>(w, "Pulses")->setText(QStringLiteral("7"));
+        QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked());
         w.fEditExit();
-        QVERIFY(w.PulsedOn->isChecked() && w.Pulses->isEnabled());
-        QCOMPARE(w.Pulses->text(), QStringLiteral("7"));
+        QVERIFY(control<QCheckBox>(w, "PulsedOn")->isChecked() &&
+                control<QLineEdit>(w, "Pulses")->isEnabled());
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("7"));
         QCOMPARE(w.engine().PulsesPerSecond, 7);
 
-        w.PulsedOn->setChecked(false);
-        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
+        control<QCheckBox>(w, "PulsedOn")->setChecked(false);
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("0"));
         QCOMPARE(w.engine().PulsesPerSecond, 0);
 
-        w.PulsedOn->setChecked(true);
-        w.DutyCycle->setText(QStringLiteral("12.5%")); // read leniently: 125
-        f.leave(w.DutyCycle);
+        control<QCheckBox>(w, "PulsedOn")->setChecked(true);
+        control<QLineEdit>(w, "DutyCycle")->setText(QStringLiteral("12.5%")); // read leniently: 125
+        f.leave(control<QLineEdit>(w, "DutyCycle"));
         QCOMPARE(w.engine().DutyFraction, 1.25f);
     }
 
@@ -427,13 +447,13 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.Amplitude->setFocus(Qt::TabFocusReason);
-        w.Amplitude->setText(typed);
-        QCOMPARE(w.Amplitude->text(), shown);
+        control<QLineEdit>(w, "Amplitude")->setFocus(Qt::TabFocusReason);
+        control<QLineEdit>(w, "Amplitude")->setText(typed);
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), shown);
         QCOMPARE(w.engine().LevelFactor, factor);
         QCOMPARE(f.messages->errors, error.isEmpty() ? QStringList() : QStringList{error});
-        w.OnButton->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w.Amplitude->text(), afterLeaving);
+        control<QPushButton>(w, "OnButton")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), afterLeaving);
         if (afterLeaving == QLatin1String("50"))
             QCOMPARE(w.engine().LevelFactor, static_cast<float>(std::pow(10.0L, -50.0L / 20)));
     }
@@ -443,20 +463,19 @@ private slots:
         QList<std::pair<int, QString>> sliderRanges;
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
         TfrmGenerator& w = *f.window;
-        TfrmGenerator::Companions companions;
-        companions.setSliderRange = [&](int maximum, const QString& text) {
-            sliderRanges.append({maximum, text});
-        };
-        w.setCompanions(companions);
+        QObject::connect(&w, &TfrmGenerator::sliderRangeChanged, &w,
+                         [&](int maximum, const QString& text) {
+                             sliderRanges.append({maximum, text});
+                         });
         QVERIFY(f.activate());
-        w.fEdit->setText(QStringLiteral("15000"));
-        f.leave(w.fEdit);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("15000"));
+        f.leave(control<QLineEdit>(w, "fEdit"));
         QCOMPARE(w.engine().InitialFreqRatio, ratio(15000, 44100));
 
-        w.FSList->setCurrentIndex(1);
-        emit w.FSList->activated(1); // the user's choice of "11025"
-        QCOMPARE(w.fEdit->text(), QStringLiteral("11025"));
-        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
+        control<QComboBox>(w, "FSList")->setCurrentIndex(1);
+        emit control<QComboBox>(w, "FSList")->activated(1); // the user's choice of "11025"
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("11025"));
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("10000"));
         QCOMPARE(w.engine().SampleRate, 22050);
         // 11025 is not below 11025: the frequency state stays.
         QCOMPARE(w.engine().InitialFreqRatio, ratio(15000, 44100));
@@ -470,12 +489,11 @@ private slots:
         QList<int> positions;
         WindowFixture f(kAllNine); // FreqSlider1 checked
         TfrmGenerator& w = *f.window;
-        TfrmGenerator::Companions companions;
-        companions.setSliderPosition = [&](int position) { positions.append(position); };
-        w.setCompanions(companions);
+        QObject::connect(&w, &TfrmGenerator::sliderPositionChanged, &w,
+                         [&](int position) { positions.append(position); });
         w.fEditExit();
         QCOMPARE(positions, QList<int>{2699});
-        w.FreqSlider1->setChecked(false);
+        control<QAction>(w, "FreqSlider1")->setChecked(false);
         w.fEditExit();
         QCOMPARE(positions.size(), 1);
     }
@@ -492,44 +510,44 @@ private slots:
         };
         QVERIFY(applied(1000));
 
-        w.fEdit->setText(QStringLiteral("440"));
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("440"));
         QVERIFY(applied(1000));
-        w.chkLoop->setChecked(false);
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
         QVERIFY(applied(440));
 
-        w.fEdit->setText(QStringLiteral("880"));
-        w.WaveForm->setCurrentIndex(2);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("880"));
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(2);
         QVERIFY(applied(440));
-        emit w.WaveForm->activated(2);
+        emit control<WaveFormList>(w, "WaveForm")->activated(2);
         QVERIFY(applied(880));
 
-        w.fEdit->setText(QStringLiteral("660"));
-        w.chkPositiveOffset->setChecked(true);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("660"));
+        control<QCheckBox>(w, "chkPositiveOffset")->setChecked(true);
         QVERIFY(applied(660) && w.engine().OffsetEnabled);
 
-        w.fEdit->setText(QStringLiteral("550"));
-        w.FSList->setCurrentIndex(4);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("550"));
+        control<QComboBox>(w, "FSList")->setCurrentIndex(4);
         QCOMPARE(w.engine().SampleRate, 22050);
-        emit w.FSList->activated(4);
+        emit control<QComboBox>(w, "FSList")->activated(4);
         QCOMPARE(w.engine().SampleRate, 96000);
         QVERIFY(applied(550));
 
-        w.fEdit->setText(QStringLiteral("330"));
-        emit w.WaveDevice->activated(0);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("330"));
+        emit control<QComboBox>(w, "WaveDevice")->activated(0);
         QVERIFY(applied(330));
 
         // A click on the pulse group's own area.
-        w.fEdit->setText(QStringLiteral("220"));
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("220"));
         w.show();
-        QTest::mouseClick(w.GroupBox3, Qt::LeftButton, {}, QPoint(100, 115));
+        QTest::mouseClick(control<QGroupBox>(w, "GroupBox3"), Qt::LeftButton, {}, QPoint(100, 115));
         QVERIFY(applied(220));
 
         // A page switch that takes the focus from a field runs the field's leave handler.
         QVERIFY(f.activate());
-        w.fEdit->setFocus(Qt::TabFocusReason);
-        w.fEdit->setText(QStringLiteral("110"));
-        w.SignalType->setCurrentWidget(w.Sweep);
-        QVERIFY(!w.fEdit->hasFocus());
+        control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("110"));
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
+        QVERIFY(!control<QLineEdit>(w, "fEdit")->hasFocus());
         QVERIFY(applied(110) || applied(100));
     }
 
@@ -537,17 +555,19 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.fInit->setEnabled(false);
-        w.Logarithmic->setEnabled(false);
-        emit w.SignalType->tabBar()->tabBarClicked(1);
-        QVERIFY(w.fInit->isEnabled() && w.fFinal->isEnabled() && w.Logarithmic->isEnabled());
+        control<QLineEdit>(w, "fInit")->setEnabled(false);
+        control<QCheckBox>(w, "Logarithmic")->setEnabled(false);
+        emit control<QTabWidget>(w, "SignalType")->tabBar()->tabBarClicked(1);
+        QVERIFY(control<QLineEdit>(w, "fInit")->isEnabled() &&
+                control<QLineEdit>(w, "fFinal")->isEnabled() &&
+                control<QCheckBox>(w, "Logarithmic")->isEnabled());
     }
 
     void waveFormItemsAreDrawnWithPictures()
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        QCOMPARE(w.WaveForm->count(), 3);
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->count(), 3);
         QImage canvas(121, 20, QImage::Format_RGB32);
         QPainter painter(&canvas);
         painter.setBrush(Qt::white);
@@ -624,16 +644,16 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.fEdit->setFocus(Qt::TabFocusReason);
-        w.fEdit->setText(QStringLiteral("500"));
-        QTest::keyClick(w.fEdit, Qt::Key_Return);
+        control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("500"));
+        QTest::keyClick(control<QLineEdit>(w, "fEdit"), Qt::Key_Return);
         QVERIFY(w.AudioOut1().Active());
         // The field was not left, but the start applied its value.
-        QCOMPARE(w.fEdit->hasFocus(), true);
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->hasFocus(), true);
         QCOMPARE(w.engine().InitialFreqRatio, ratio(500, 22050));
         QTest::keyClick(&w, Qt::Key_F5);
         QVERIFY(!w.AudioOut1().Active());
-        QTest::keyClick(w.Duration, Qt::Key_Enter);
+        QTest::keyClick(control<QLineEdit>(w, "Duration"), Qt::Key_Enter);
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
     }
@@ -679,7 +699,7 @@ private slots:
         QTest::keySequence(edit, keys);
         QCOMPARE(triggered.size(), 1);
         QCOMPARE(edit->text(), before);
-        if (action == w.Exit1)
+        if (action == control<QAction>(w, "Exit1"))
             QVERIFY(!w.isVisible());
     }
 
@@ -688,22 +708,23 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.OnButton->setFocus();
-        const int index = w.FSList->currentIndex();
+        control<QPushButton>(w, "OnButton")->setFocus();
+        const int index = control<QComboBox>(w, "FSList")->currentIndex();
         const QPointF at(10, 10);
-        QWheelEvent notch(at, w.FSList->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
-                          Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w.FSList, &notch);
-        QCOMPARE(w.FSList->currentIndex(), index);
-        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
+        QWheelEvent notch(at, control<QComboBox>(w, "FSList")->mapToGlobal(at), {}, QPoint(0, -120),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(control<QComboBox>(w, "FSList"), &notch);
+        QCOMPARE(control<QComboBox>(w, "FSList")->currentIndex(), index);
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("10000"));
         // A wheel does not take the focus to a list either.
-        QCOMPARE(w.FSList->focusPolicy(), Qt::StrongFocus);
+        QCOMPARE(control<QComboBox>(w, "FSList")->focusPolicy(), Qt::StrongFocus);
 
-        w.FSList->setFocus(Qt::TabFocusReason);
-        QWheelEvent focusedNotch(at, w.FSList->mapToGlobal(at), {}, QPoint(0, -120), Qt::NoButton,
-                                 Qt::NoModifier, Qt::NoScrollPhase, false);
-        QApplication::sendEvent(w.FSList, &focusedNotch);
-        QCOMPARE(w.FSList->currentIndex(), index + 1);
+        control<QComboBox>(w, "FSList")->setFocus(Qt::TabFocusReason);
+        QWheelEvent focusedNotch(at, control<QComboBox>(w, "FSList")->mapToGlobal(at), {},
+                                 QPoint(0, -120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase,
+                                 false);
+        QApplication::sendEvent(control<QComboBox>(w, "FSList"), &focusedNotch);
+        QCOMPARE(control<QComboBox>(w, "FSList")->currentIndex(), index + 1);
     }
 
     void leavingKeepsAValidFrequencyTextUntouched()
@@ -711,21 +732,21 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.fEdit->setFocus(Qt::TabFocusReason);
-        w.fEdit->selectAll();
-        QTest::keyClicks(w.fEdit, QStringLiteral("1500"));
-        w.fEdit->setCursorPosition(1);
-        QTest::keyClick(w.fEdit, Qt::Key_Return);
+        control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
+        control<QLineEdit>(w, "fEdit")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(w, "fEdit"), QStringLiteral("1500"));
+        control<QLineEdit>(w, "fEdit")->setCursorPosition(1);
+        QTest::keyClick(control<QLineEdit>(w, "fEdit"), Qt::Key_Return);
         QVERIFY(w.AudioOut1().Active());
         QCOMPARE(w.engine().InitialFreqRatio, ratio(1500, 22050));
         // The caret stays where it was and the typing can still be undone.
-        QCOMPARE(w.fEdit->cursorPosition(), 1);
-        QVERIFY(w.fEdit->isUndoAvailable());
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->cursorPosition(), 1);
+        QVERIFY(control<QLineEdit>(w, "fEdit")->isUndoAvailable());
         w.stopsignal();
         // A text that must change is still replaced.
-        w.fEdit->setText(QString());
-        f.leave(w.fEdit);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
+        control<QLineEdit>(w, "fEdit")->setText(QString());
+        f.leave(control<QLineEdit>(w, "fEdit"));
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1000"));
     }
 
     void onlyTheFreeAreaOfThePulseGroupCounts()
@@ -735,14 +756,15 @@ private slots:
         QVERIFY(f.activate());
         // A duty cycle typed by the program reaches the engine only through fEditExit.
         const float before = w.engine().DutyFraction;
-        w.DutyCycle->setText(QStringLiteral("20"));
-        for (QWidget* inside : {static_cast<QWidget*>(w.Label5), static_cast<QWidget*>(w.Label7),
-                                static_cast<QWidget*>(w.Pulses)}) {
+        control<QLineEdit>(w, "DutyCycle")->setText(QStringLiteral("20"));
+        for (QWidget* inside : {static_cast<QWidget*>(control<QLabel>(w, "Label5")),
+                                static_cast<QWidget*>(control<QLabel>(w, "Label7")),
+                                static_cast<QWidget*>(control<QLineEdit>(w, "Pulses"))}) {
             QTest::mouseClick(inside, Qt::LeftButton, {}, QPoint(2, 2));
             QCOMPARE(w.engine().DutyFraction, before);
         }
-        QVERIFY(!w.GroupBox3->childAt(QPoint(110, 115)));
-        QTest::mouseClick(w.GroupBox3, Qt::LeftButton, {}, QPoint(110, 115));
+        QVERIFY(!control<QGroupBox>(w, "GroupBox3")->childAt(QPoint(110, 115)));
+        QTest::mouseClick(control<QGroupBox>(w, "GroupBox3"), Qt::LeftButton, {}, QPoint(110, 115));
         QVERIFY(w.engine().DutyFraction != before);
     }
 
@@ -753,29 +775,29 @@ private slots:
         QVERIFY(f.activate());
         QTest::keyClick(&w, Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 1);
-        w.Button1->click();
+        control<QPushButton>(w, "Button1")->click();
         QCOMPARE(w.helpViewer().currentTopic(), 2);
         w.helpViewer().showTopic(4);
         QCOMPARE(w.helpViewer().currentTopic(), 4);
-        w.Help1->trigger();
+        control<QAction>(w, "Help1")->trigger();
         QCOMPARE(w.helpViewer().currentTopic(), 1);
         // F1 inside the open File menu: topic 4 on Run Tone Script, else topic 5.
-        w.File1->popup(w.mapToGlobal(QPoint(0, 0)));
-        w.File1->setActiveAction(w.RunScript1);
-        QTest::keyClick(w.File1, Qt::Key_F1);
+        control<QMenu>(w, "File1")->popup(w.mapToGlobal(QPoint(0, 0)));
+        control<QMenu>(w, "File1")->setActiveAction(control<QAction>(w, "RunScript1"));
+        QTest::keyClick(control<QMenu>(w, "File1"), Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 4);
-        w.File1->setActiveAction(w.Exit1);
-        QTest::keyClick(w.File1, Qt::Key_F1);
+        control<QMenu>(w, "File1")->setActiveAction(control<QAction>(w, "Exit1"));
+        QTest::keyClick(control<QMenu>(w, "File1"), Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 5);
-        w.File1->close();
-        w.About1->popup(w.mapToGlobal(QPoint(0, 0)));
-        w.About1->setActiveAction(w.About2);
-        QTest::keyClick(w.About1, Qt::Key_F1);
+        control<QMenu>(w, "File1")->close();
+        control<QMenu>(w, "About1")->popup(w.mapToGlobal(QPoint(0, 0)));
+        control<QMenu>(w, "About1")->setActiveAction(control<QAction>(w, "About2"));
+        QTest::keyClick(control<QMenu>(w, "About1"), Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 3);
-        w.About1->setActiveAction(w.Help1);
-        QTest::keyClick(w.About1, Qt::Key_F1);
+        control<QMenu>(w, "About1")->setActiveAction(control<QAction>(w, "Help1"));
+        QTest::keyClick(control<QMenu>(w, "About1"), Qt::Key_F1);
         QCOMPARE(w.helpViewer().currentTopic(), 1);
-        w.About1->close();
+        control<QMenu>(w, "About1")->close();
         w.helpViewer().close();
     }
 
@@ -784,7 +806,7 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         w.show();
-        w.About2->trigger();
+        control<QAction>(w, "About2")->trigger();
         TAboutBox& about = w.AboutBox();
         QVERIFY(about.isVisible());
         QVERIFY(!about.isModal());
@@ -803,7 +825,7 @@ private slots:
         QVERIFY(!about.isVisible());
         QVERIFY(w.isEnabled());
         // The close box closes it the same way.
-        w.About2->trigger();
+        control<QAction>(w, "About2")->trigger();
         about.close();
         QVERIFY(w.isEnabled());
     }

@@ -28,14 +28,20 @@ const QByteArray kQuick = "Fs=2\nBuffers=0\nBufferSize=0\nSoundQ=1\nWaveForm=0\n
 
 bool outputSettingsEnabled(const TfrmGenerator& w)
 {
-    return w.FSList->isEnabled() && w.Buffers->isEnabled() && w.BufferSizeEdit->isEnabled() &&
-           w.WaveDevice->isEnabled() && w.cboSoundQuality->isEnabled();
+    return control<QComboBox>(w, "FSList")->isEnabled() &&
+           control<QComboBox>(w, "Buffers")->isEnabled() &&
+           control<QComboBox>(w, "BufferSizeEdit")->isEnabled() &&
+           control<QComboBox>(w, "WaveDevice")->isEnabled() &&
+           control<QComboBox>(w, "cboSoundQuality")->isEnabled();
 }
 
 bool outputSettingsDisabled(const TfrmGenerator& w)
 {
-    return !w.FSList->isEnabled() && !w.Buffers->isEnabled() && !w.BufferSizeEdit->isEnabled() &&
-           !w.WaveDevice->isEnabled() && !w.cboSoundQuality->isEnabled();
+    return !control<QComboBox>(w, "FSList")->isEnabled() &&
+           !control<QComboBox>(w, "Buffers")->isEnabled() &&
+           !control<QComboBox>(w, "BufferSizeEdit")->isEnabled() &&
+           !control<QComboBox>(w, "WaveDevice")->isEnabled() &&
+           !control<QComboBox>(w, "cboSoundQuality")->isEnabled();
 }
 
 } // namespace
@@ -51,10 +57,10 @@ private:
 
         Playing()
         {
-            TfrmGenerator::Companions companions;
-            companions.flash = [this] { ++flashes; };
-            companions.hideScriptDialog = [this] { ++scriptDialogHidden; };
-            f.window->setCompanions(companions);
+            QObject::connect(f.window.get(), &TfrmGenerator::flashRequested, f.window.get(),
+                             [this] { ++flashes; });
+            QObject::connect(f.window.get(), &TfrmGenerator::outputFailed, f.window.get(),
+                             [this] { ++scriptDialogHidden; });
         }
         TfrmGenerator& w() { return *f.window; }
 
@@ -64,7 +70,7 @@ private:
         void startHeld()
         {
             f.backend->stopClock();
-            w().OnButton->click();
+            control<QPushButton>(w(), "OnButton")->click();
             QCoreApplication::processEvents();
         }
         void release() { f.backend->runClock(1024, 0); }
@@ -75,32 +81,32 @@ private slots:
     {
         Playing p;
         TfrmGenerator& w = p.w();
-        w.OnButton->click();
+        control<QPushButton>(w, "OnButton")->click();
         QVERIFY(w.AudioOut1().Active());
         QVERIFY(outputSettingsDisabled(w));
         QCOMPARE(w.AudioOut1().FrameRate(), 44100);
         QCOMPARE(w.AudioOut1().NumBuffers(), 2);
         QCOMPARE(w.AudioOut1().BufferSize(), 4096);
         QVERIFY(!w.AudioOut1().Stereo());
-        QTRY_COMPARE(w.LED->brushColor(), kLime);
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
         QVERIFY(w.ScriptStepBusy());
 
-        w.OnButton->click();
+        control<QPushButton>(w, "OnButton")->click();
         QVERIFY(!w.AudioOut1().Active());
-        QTRY_COMPARE(w.LED->brushColor(), kRed);
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
         QVERIFY(outputSettingsEnabled(w));
         QVERIFY(!w.ScriptStepBusy());
         QCOMPARE(p.flashes, 0);
-        QVERIFY(w.Flashscreenwhenfinished1->isChecked());
+        QVERIFY(control<QAction>(w, "Flashscreenwhenfinished1")->isChecked());
 
         // The suppression was for that one stop: a later tone that ends by itself
         // flashes again.
-        w.chkLoop->setChecked(false);
-        w.Duration->setText(QStringLiteral("1"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("1"));
         p.startHeld();
-        QCOMPARE(w.LED->brushColor(), kLime);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
         p.release();
-        QTRY_COMPARE_WITH_TIMEOUT(w.LED->brushColor(), kRed, 5000);
+        QTRY_COMPARE_WITH_TIMEOUT(control<LedShape>(w, "LED")->brushColor(), kRed, 5000);
         QCOMPARE(p.flashes, 1);
     }
 
@@ -108,14 +114,14 @@ private slots:
     {
         Playing p;
         TfrmGenerator& w = p.w();
-        w.chkLoop->setChecked(false);
-        w.Duration->setText(QStringLiteral("1"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("1"));
         p.startHeld();
-        QCOMPARE(w.LED->brushColor(), kLime);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
         QVERIFY(w.ScriptStepBusy());
         p.release();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
-        QTRY_COMPARE(w.LED->brushColor(), kRed);
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
         QVERIFY(outputSettingsEnabled(w));
         QVERIFY(!w.ScriptStepBusy());
         QCOMPARE(p.flashes, 1);
@@ -127,16 +133,16 @@ private slots:
         Playing p;
         TfrmGenerator& w = p.w();
         QVERIFY(p.f.activate());
-        w.OnButton->click();
-        QTRY_COMPARE(w.LED->brushColor(), kLime);
+        control<QPushButton>(w, "OnButton")->click();
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
         const float ratio = w.engine().InitialFreqRatio;
-        w.fEdit->setText(QStringLiteral("30000"));
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("30000"));
         QVERIFY(w.AudioOut1().Active()); // typing alone changes nothing
-        p.f.leave(w.fEdit);
+        p.f.leave(control<QLineEdit>(w, "fEdit"));
         QVERIFY(!w.AudioOut1().Active());
-        QTRY_COMPARE(w.LED->brushColor(), kRed);
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
         QCOMPARE(w.engine().InitialFreqRatio, ratio);
-        QCOMPARE(w.fEdit->text(), QStringLiteral("30000"));
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("30000"));
         // This stop was not asked for with On/Off, so it flashes.
         QCOMPARE(p.flashes, 1);
     }
@@ -161,13 +167,13 @@ private slots:
         QFETCH(int, bufferSize);
         Playing p;
         TfrmGenerator& w = p.w();
-        w.FSList->setCurrentIndex(bandwidth);
-        w.cboSoundQuality->setCurrentIndex(resolution);
-        emit w.cboSoundQuality->activated(resolution);
-        w.BufferSizeEdit->setCurrentIndex(bufferSize);
-        w.chkLoop->setChecked(false);
-        w.Duration->setText(duration);
-        w.OnButton->click();
+        control<QComboBox>(w, "FSList")->setCurrentIndex(bandwidth);
+        control<QComboBox>(w, "cboSoundQuality")->setCurrentIndex(resolution);
+        emit control<QComboBox>(w, "cboSoundQuality")->activated(resolution);
+        control<QComboBox>(w, "BufferSizeEdit")->setCurrentIndex(bufferSize);
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QLineEdit>(w, "Duration")->setText(duration);
+        control<QPushButton>(w, "OnButton")->click();
 #ifdef Q_OS_WIN
         const QString system = QStringLiteral("Windows");
 #else
@@ -182,13 +188,13 @@ private slots:
         QVERIFY(!w.ScriptStepBusy());
         QCOMPARE(p.scriptDialogHidden, 1);
         QTest::qWait(50);
-        QCOMPARE(w.LED->brushColor(), kRed);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
         QCOMPARE(p.flashes, 0);
 
         // The same tone looped plays.
         p.f.messages->notices.clear();
-        w.chkLoop->setChecked(true);
-        w.OnButton->click();
+        control<QCheckBox>(w, "chkLoop")->setChecked(true);
+        control<QPushButton>(w, "OnButton")->click();
         QVERIFY(p.f.messages->notices.isEmpty());
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
@@ -216,22 +222,22 @@ private slots:
         if (!stalls)
             p.f.backend->failAfterFrames(8192, reason.toStdString());
         p.startHeld();
-        QCOMPARE(w.LED->brushColor(), kLime);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
         if (!stalls)
             p.release();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 5000);
-        QTRY_COMPARE(w.LED->brushColor(), kRed);
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
         QCOMPARE(p.f.messages->notices, QStringList{kSoundcardErrorLead + reason});
         QCOMPARE(p.flashes, 0);
         QCOMPARE(p.scriptDialogHidden, 1);
         QVERIFY(outputSettingsEnabled(w));
         QVERIFY(!w.ScriptStepBusy());
-        QVERIFY(w.Flashscreenwhenfinished1->isChecked());
+        QVERIFY(control<QAction>(w, "Flashscreenwhenfinished1")->isChecked());
 
         // Reported once; the next tone that ends by itself flashes as before.
         p.f.messages->notices.clear();
-        w.chkLoop->setChecked(false);
-        w.Duration->setText(QStringLiteral("1"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("1"));
         p.startHeld();
         p.release();
         QTRY_COMPARE_WITH_TIMEOUT(p.flashes, 1, 5000);
@@ -254,8 +260,8 @@ private slots:
         QFETCH(QByteArray, firstBytes);
         Playing p;
         TfrmGenerator& w = p.w();
-        w.cboSoundQuality->setCurrentIndex(resolution);
-        emit w.cboSoundQuality->activated(resolution);
+        control<QComboBox>(w, "cboSoundQuality")->setCurrentIndex(resolution);
+        emit control<QComboBox>(w, "cboSoundQuality")->activated(resolution);
         w.fEditExit();
         w.engine().SampleCounter = 0;
         w.engine().Phase = 0.0;
@@ -273,7 +279,7 @@ private slots:
         Playing p;
         TfrmGenerator& w = p.w();
         w.show();
-        w.OnButton->click();
+        control<QPushButton>(w, "OnButton")->click();
         QVERIFY(w.AudioOut1().Active());
         QVERIFY(w.close());
         QVERIFY(!w.AudioOut1().Active());

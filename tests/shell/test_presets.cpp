@@ -37,7 +37,8 @@ QString qPath(const fs::path& path)
 
 QStringList captions(const TfrmGenerator& w)
 {
-    return {w.Mem1->text(), w.Mem2->text(), w.Memory3->text(), w.Memory4->text()};
+    return {control<QPushButton>(w, "Mem1")->text(), control<QPushButton>(w, "Mem2")->text(),
+            control<QPushButton>(w, "Memory3")->text(), control<QPushButton>(w, "Memory4")->text()};
 }
 
 // Presets unlike the defaults in every field that a file keeps.
@@ -55,7 +56,7 @@ void rename(TfrmGenerator& w, QLineEdit* edit, void (TfrmGenerator::*begin)(), c
 {
     (w.*begin)();
     edit->setText(name);
-    w.fEdit->setFocus(Qt::TabFocusReason); // leaves the rename edit
+    control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason); // leaves the rename edit
 }
 
 } // namespace
@@ -68,25 +69,30 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.SignalType->setCurrentWidget(w.Sweep);
-        w.WaveForm->setCurrentIndex(2);
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(2);
         for (QLineEdit* field :
-             {w.fEdit, w.fInit, w.fFinal, w.Duration, w.Amplitude, w.Pulses, w.DutyCycle})
+             {control<QLineEdit>(w, "fEdit"), control<QLineEdit>(w, "fInit"),
+              control<QLineEdit>(w, "fFinal"), control<QLineEdit>(w, "Duration"),
+              control<QLineEdit>(w, "Amplitude"), control<QLineEdit>(w, "Pulses"),
+              control<QLineEdit>(w, "DutyCycle")})
             field->setText(QStringLiteral("7"));
-        w.chkLoop->setChecked(false);
-        w.Logarithmic->setChecked(false);
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QCheckBox>(w, "Logarithmic")->setChecked(false);
 
-        w.Mem1->click();
-        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
-        QCOMPARE(w.fInit->text(), QStringLiteral("100"));
-        QCOMPARE(w.fFinal->text(), QStringLiteral("10000"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("3"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("100"));
-        QCOMPARE(w.Pulses->text(), QStringLiteral("0"));
-        QCOMPARE(w.DutyCycle->text(), QStringLiteral("50"));
-        QCOMPARE(w.WaveForm->currentText(), QStringLiteral("Sine"));
-        QCOMPARE(w.SignalType->currentWidget(), w.Constant);
-        QVERIFY(w.chkLoop->isChecked() && w.Logarithmic->isChecked());
+        control<QPushButton>(w, "Mem1")->click();
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1000"));
+        QCOMPARE(control<QLineEdit>(w, "fInit")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("10000"));
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("3"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("100"));
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QLineEdit>(w, "DutyCycle")->text(), QStringLiteral("50"));
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->currentText(), QStringLiteral("Sine"));
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 control<QWidget>(w, "Constant"));
+        QVERIFY(control<QCheckBox>(w, "chkLoop")->isChecked() &&
+                control<QCheckBox>(w, "Logarithmic")->isChecked());
         // The level reached the engine through the level's change handler.
         QCOMPARE(w.engine().LevelFactor, 1.0f);
         QVERIFY(!w.AudioOut1().Active());
@@ -96,44 +102,49 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.SignalType->setCurrentWidget(w.Sweep);
-        w.WaveForm->setCurrentIndex(1);
-        w.fInit->setText(QStringLiteral("250"));
-        w.fFinal->setText(QStringLiteral("5000"));
-        w.Duration->setText(QStringLiteral("12"));
-        w.Amplitude->setText(QStringLiteral("80"));
-        w.Pulses->setText(QStringLiteral("4"));
-        w.DutyCycle->setText(QStringLiteral("30"));
-        w.chkLoop->setChecked(false);
-        w.Logarithmic->setChecked(false);
-        w.chkPositiveOffset->setChecked(true);
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(1);
+        control<QLineEdit>(w, "fInit")->setText(QStringLiteral("250"));
+        control<QLineEdit>(w, "fFinal")->setText(QStringLiteral("5000"));
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("12"));
+        control<QLineEdit>(w, "Amplitude")->setText(QStringLiteral("80"));
+        control<QLineEdit>(w, "Pulses")->setText(QStringLiteral("4"));
+        control<QLineEdit>(w, "DutyCycle")->setText(QStringLiteral("30"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QCheckBox>(w, "Logarithmic")->setChecked(false);
+        control<QCheckBox>(w, "chkPositiveOffset")->setChecked(true);
         // After the check boxes, whose click handler fills in an empty frequency.
-        w.fEdit->setText(QString());
-        w.Store2->trigger();
+        control<QLineEdit>(w, "fEdit")->setText(QString());
+        control<QAction>(w, "Store2")->trigger();
         QCOMPARE(w.MemoryPresets()[1].fEdit, std::string());
         QCOMPARE(w.MemoryPresets()[1].Name, std::string("Memory 2"));
-        QCOMPARE(w.Mem2->text(), QStringLiteral("Memory 2"));
+        QCOMPARE(control<QPushButton>(w, "Mem2")->text(), QStringLiteral("Memory 2"));
 
         // Everything but the two check boxes with a click handler, which would apply the
         // parameters during the recall.
-        w.SignalType->setCurrentWidget(w.Constant);
-        w.WaveForm->setCurrentIndex(0);
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Constant"));
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(0);
         for (QLineEdit* field :
-             {w.fEdit, w.fInit, w.fFinal, w.Duration, w.Amplitude, w.Pulses, w.DutyCycle})
+             {control<QLineEdit>(w, "fEdit"), control<QLineEdit>(w, "fInit"),
+              control<QLineEdit>(w, "fFinal"), control<QLineEdit>(w, "Duration"),
+              control<QLineEdit>(w, "Amplitude"), control<QLineEdit>(w, "Pulses"),
+              control<QLineEdit>(w, "DutyCycle")})
             field->setText(QStringLiteral("9"));
-        w.Logarithmic->setChecked(true);
-        w.Mem2->click();
-        QCOMPARE(w.SignalType->currentWidget(), w.Sweep);
-        QCOMPARE(w.WaveForm->currentIndex(), 1);
-        QCOMPARE(w.fEdit->text(), QString());
-        QCOMPARE(w.fInit->text(), QStringLiteral("250"));
-        QCOMPARE(w.fFinal->text(), QStringLiteral("5000"));
-        QCOMPARE(w.Duration->text(), QStringLiteral("12"));
-        QCOMPARE(w.Amplitude->text(), QStringLiteral("80"));
-        QCOMPARE(w.Pulses->text(), QStringLiteral("4"));
-        QCOMPARE(w.DutyCycle->text(), QStringLiteral("30"));
-        QVERIFY(!w.chkLoop->isChecked() && !w.Logarithmic->isChecked());
-        QVERIFY(w.chkPositiveOffset->isChecked());
+        control<QCheckBox>(w, "Logarithmic")->setChecked(true);
+        control<QPushButton>(w, "Mem2")->click();
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 control<QWidget>(w, "Sweep"));
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->currentIndex(), 1);
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "fInit")->text(), QStringLiteral("250"));
+        QCOMPARE(control<QLineEdit>(w, "fFinal")->text(), QStringLiteral("5000"));
+        QCOMPARE(control<QLineEdit>(w, "Duration")->text(), QStringLiteral("12"));
+        QCOMPARE(control<QLineEdit>(w, "Amplitude")->text(), QStringLiteral("80"));
+        QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("4"));
+        QCOMPARE(control<QLineEdit>(w, "DutyCycle")->text(), QStringLiteral("30"));
+        QVERIFY(!control<QCheckBox>(w, "chkLoop")->isChecked() &&
+                !control<QCheckBox>(w, "Logarithmic")->isChecked());
+        QVERIFY(control<QCheckBox>(w, "chkPositiveOffset")->isChecked());
     }
 
     void activePage_data()
@@ -153,8 +164,9 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         w.MemoryPresets()[3].ActivePage = text.toStdString();
-        w.Memory4->click();
-        QCOMPARE(w.SignalType->currentWidget(), constant ? w.Constant : w.Sweep);
+        control<QPushButton>(w, "Memory4")->click();
+        QCOMPARE(control<QTabWidget>(w, "SignalType")->currentWidget(),
+                 constant ? control<QWidget>(w, "Constant") : control<QWidget>(w, "Sweep"));
     }
 
     void waveFormOutsideTheListRecallsAsSine_data()
@@ -172,10 +184,10 @@ private slots:
         QFETCH(int, selected);
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.WaveForm->setCurrentIndex(1);
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(1);
         w.MemoryPresets()[2].WaveForm = stored;
-        w.Memory3->click();
-        QCOMPARE(w.WaveForm->currentIndex(), selected);
+        control<QPushButton>(w, "Memory3")->click();
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->currentIndex(), selected);
         // Kept as loaded, so that a save writes back what the file held.
         QCOMPARE(w.MemoryPresets()[2].WaveForm, stored);
     }
@@ -202,10 +214,9 @@ private slots:
         TfrmGenerator& w = *f.window;
         // Every completed fEditExit moves the frequency slider once.
         int applied = 0;
-        TfrmGenerator::Companions companions;
-        companions.setSliderPosition = [&applied](int) { ++applied; };
-        w.setCompanions(companions);
-        w.FreqSlider1->setChecked(true);
+        QObject::connect(&w, &TfrmGenerator::sliderPositionChanged, &w,
+                         [&applied](int) { ++applied; });
+        control<QAction>(w, "FreqSlider1")->setChecked(true);
         const std::int32_t samplesBefore = w.engine().SamplesPerTone;
 
         MemoryRecord& preset = w.MemoryPresets()[0];
@@ -213,13 +224,13 @@ private slots:
         preset.PositiveOffset = offset;
         preset.Duration = "7";
         preset.Pulses = "5";
-        w.Mem1->click();
+        control<QPushButton>(w, "Mem1")->click();
 
         QCOMPARE(applied, runs);
         QCOMPARE(w.engine().SamplesPerTone,
                  runs > 0 ? DeriveSamplesPerTone("7", w.engine().SampleRate) : samplesBefore);
         QCOMPARE(w.engine().PulsesPerSecond, 0);
-        QVERIFY(!w.PulsedOn->isChecked());
+        QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked());
         QCOMPARE(w.engine().OffsetEnabled, runs > 0 && offset);
     }
 
@@ -228,10 +239,11 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        const QList<QPair<QMenu*, QPushButton*>> menus{{w.PopupMenu1, w.Mem1},
-                                                       {w.PopupMenu2, w.Mem2},
-                                                       {w.PopupMenu3, w.Memory3},
-                                                       {w.PopupMenu4, w.Memory4}};
+        const QList<QPair<QMenu*, QPushButton*>> menus{
+            {control<QMenu>(w, "PopupMenu1"), control<QPushButton>(w, "Mem1")},
+            {control<QMenu>(w, "PopupMenu2"), control<QPushButton>(w, "Mem2")},
+            {control<QMenu>(w, "PopupMenu3"), control<QPushButton>(w, "Memory3")},
+            {control<QMenu>(w, "PopupMenu4"), control<QPushButton>(w, "Memory4")}};
         for (const auto& [menu, button] : menus) {
             QCOMPARE(menu->actions().size(), 2);
             QCOMPARE(menu->actions()[0]->text(), QStringLiteral("Store"));
@@ -240,8 +252,9 @@ private slots:
             QTRY_VERIFY(menu->isVisible());
             menu->hide();
         }
-        QCOMPARE(w.Store->toolTip(), QStringLiteral("Store settings in this memory position"));
-        QCOMPARE(w.Mem1->toolTip(),
+        QCOMPARE(control<QAction>(w, "Store")->toolTip(),
+                 QStringLiteral("Store settings in this memory position"));
+        QCOMPARE(control<QPushButton>(w, "Mem1")->toolTip(),
                  QStringLiteral("Recall Stored Sweep Settings (Right-click to Store)"));
     }
 
@@ -250,18 +263,22 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.Rename2->trigger();
-        QVERIFY(w.Mem3Edit->isVisible() && w.Mem3Edit->isEnabled() && w.Mem3Edit->hasFocus());
-        QCOMPARE(w.Mem3Edit->text(), QStringLiteral("Memory 3"));
-        QCOMPARE(w.Mem3Edit->geometry(), w.Memory3->geometry().adjusted(5, 5, -5, -6));
-        QVERIFY(!w.OnButton->isDefault());
+        control<QAction>(w, "Rename2")->trigger();
+        QVERIFY(control<QLineEdit>(w, "Mem3Edit")->isVisible() &&
+                control<QLineEdit>(w, "Mem3Edit")->isEnabled() &&
+                control<QLineEdit>(w, "Mem3Edit")->hasFocus());
+        QCOMPARE(control<QLineEdit>(w, "Mem3Edit")->text(), QStringLiteral("Memory 3"));
+        QCOMPARE(control<QLineEdit>(w, "Mem3Edit")->geometry(),
+                 control<QPushButton>(w, "Memory3")->geometry().adjusted(5, 5, -5, -6));
+        QVERIFY(!control<QPushButton>(w, "OnButton")->isDefault());
 
-        w.Mem3Edit->clear();
-        w.fEdit->setFocus(Qt::TabFocusReason);
-        QCOMPARE(w.Memory3->text(), QString());
+        control<QLineEdit>(w, "Mem3Edit")->clear();
+        control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(control<QPushButton>(w, "Memory3")->text(), QString());
         QCOMPARE(w.MemoryPresets()[2].Name, std::string());
-        QVERIFY(!w.Mem3Edit->isVisible() && !w.Mem3Edit->isEnabled());
-        QVERIFY(w.OnButton->isDefault());
+        QVERIFY(!control<QLineEdit>(w, "Mem3Edit")->isVisible() &&
+                !control<QLineEdit>(w, "Mem3Edit")->isEnabled());
+        QVERIFY(control<QPushButton>(w, "OnButton")->isDefault());
         QVERIFY(f.messages->errors.isEmpty());
     }
 
@@ -270,18 +287,18 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.Rename->trigger();
-        w.Mem1Edit->selectAll();
-        QTest::keyClicks(w.Mem1Edit, QStringLiteral("Bass 50 Hz"));
-        QTest::keyClick(w.Mem1Edit, Qt::Key_Return);
-        QCOMPARE(w.Mem1->text(), QStringLiteral("Bass 50 Hz"));
+        control<QAction>(w, "Rename")->trigger();
+        control<QLineEdit>(w, "Mem1Edit")->selectAll();
+        QTest::keyClicks(control<QLineEdit>(w, "Mem1Edit"), QStringLiteral("Bass 50 Hz"));
+        QTest::keyClick(control<QLineEdit>(w, "Mem1Edit"), Qt::Key_Return);
+        QCOMPARE(control<QPushButton>(w, "Mem1")->text(), QStringLiteral("Bass 50 Hz"));
         QCOMPARE(w.MemoryPresets()[0].Name, std::string("Bass 50 Hz"));
         QVERIFY(!w.AudioOut1().Active());
-        QVERIFY(!w.Mem1Edit->isVisible());
+        QVERIFY(!control<QLineEdit>(w, "Mem1Edit")->isVisible());
         // ON/OFF is the default button again: Enter in a field presses it.
-        QVERIFY(w.OnButton->isDefault());
-        w.fEdit->setFocus(Qt::TabFocusReason);
-        QTest::keyClick(w.fEdit, Qt::Key_Return);
+        QVERIFY(control<QPushButton>(w, "OnButton")->isDefault());
+        control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(control<QLineEdit>(w, "fEdit"), Qt::Key_Return);
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
     }
@@ -291,16 +308,16 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        w.Rename->trigger();
-        w.Mem1Edit->setText(QStringLiteral("Low"));
-        w.Rename3->trigger();
-        QCOMPARE(w.Mem1->text(), QStringLiteral("Low"));
-        QVERIFY(!w.Mem1Edit->isVisible());
-        QVERIFY(w.Mem4Edit->hasFocus());
-        QVERIFY(!w.OnButton->isDefault());
-        QTest::keyClick(w.Mem4Edit, Qt::Key_Enter);
-        QCOMPARE(w.Memory4->text(), QStringLiteral("Memory 4"));
-        QVERIFY(w.OnButton->isDefault());
+        control<QAction>(w, "Rename")->trigger();
+        control<QLineEdit>(w, "Mem1Edit")->setText(QStringLiteral("Low"));
+        control<QAction>(w, "Rename3")->trigger();
+        QCOMPARE(control<QPushButton>(w, "Mem1")->text(), QStringLiteral("Low"));
+        QVERIFY(!control<QLineEdit>(w, "Mem1Edit")->isVisible());
+        QVERIFY(control<QLineEdit>(w, "Mem4Edit")->hasFocus());
+        QVERIFY(!control<QPushButton>(w, "OnButton")->isDefault());
+        QTest::keyClick(control<QLineEdit>(w, "Mem4Edit"), Qt::Key_Enter);
+        QCOMPARE(control<QPushButton>(w, "Memory4")->text(), QStringLiteral("Memory 4"));
+        QVERIFY(control<QPushButton>(w, "OnButton")->isDefault());
     }
 
     void commandLineStart_data()
@@ -346,7 +363,7 @@ private slots:
             QCOMPARE(w.MemoryPresets()[1].Name, std::string("Memory 2"));
         }
         // The parameter fields are the window's own either way.
-        QCOMPARE(w.fEdit->text(), QStringLiteral("1000"));
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1000"));
     }
 
     void saveOverExistingFile()
@@ -359,7 +376,7 @@ private slots:
         w.OnButtonClick();
         QVERIFY(w.AudioOut1().Active());
         f.dialogs->saveChoice = qPath(path);
-        w.SaveSweepSettingsAs1->trigger();
+        control<QAction>(w, "SaveSweepSettingsAs1")->trigger();
         QVERIFY(!w.AudioOut1().Active());
         QCOMPARE(f.dialogs->saveCalls, 1);
         QCOMPARE(readBytes(path), readBytes(fs::path(VARNEL_TEST_DATA) / "defaults.vnp"));
@@ -373,7 +390,7 @@ private slots:
         const fs::path path = folder / "missing" / "presets.vnp";
         WindowFixture f;
         f.dialogs->saveChoice = qPath(path);
-        f.window->SaveSweepSettingsAs1->trigger();
+        control<QAction>(*f.window, "SaveSweepSettingsAs1")->trigger();
         QCOMPARE(f.messages->errors,
                  QStringList{QStringLiteral("Cannot write file \"%1\". No such file or directory")
                                  .arg(qPath(path))});
@@ -386,26 +403,27 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        rename(w, w.Mem1Edit, &TfrmGenerator::RenameClick,
+        rename(w, control<QLineEdit>(w, "Mem1Edit"), &TfrmGenerator::RenameClick,
                QStringLiteral("Gr\u00f6\u00dfe \u20ac"));
-        rename(w, w.Mem3Edit, &TfrmGenerator::Rename2Click, QString());
-        w.SignalType->setCurrentWidget(w.Sweep);
-        w.fInit->setText(QStringLiteral("30"));
-        w.WaveForm->setCurrentIndex(2);
-        w.chkLoop->setChecked(false);
-        w.Store2->trigger();
+        rename(w, control<QLineEdit>(w, "Mem3Edit"), &TfrmGenerator::Rename2Click, QString());
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
+        control<QLineEdit>(w, "fInit")->setText(QStringLiteral("30"));
+        control<WaveFormList>(w, "WaveForm")->setCurrentIndex(2);
+        control<QCheckBox>(w, "chkLoop")->setChecked(false);
+        control<QAction>(w, "Store2")->trigger();
         const MemoryPresetTable saved = w.MemoryPresets();
         const QStringList savedCaptions = captions(w);
         f.dialogs->saveChoice = qPath(path);
-        w.SaveSweepSettingsAs1->trigger();
+        control<QAction>(w, "SaveSweepSettingsAs1")->trigger();
 
-        rename(w, w.Mem2Edit, &TfrmGenerator::Rename1Click, QStringLiteral("Other"));
-        w.chkPositiveOffset->setChecked(true);
-        w.fInit->setText(QStringLiteral("40"));
-        w.Store2->trigger();
-        w.Store4->trigger();
+        rename(w, control<QLineEdit>(w, "Mem2Edit"), &TfrmGenerator::Rename1Click,
+               QStringLiteral("Other"));
+        control<QCheckBox>(w, "chkPositiveOffset")->setChecked(true);
+        control<QLineEdit>(w, "fInit")->setText(QStringLiteral("40"));
+        control<QAction>(w, "Store2")->trigger();
+        control<QAction>(w, "Store4")->trigger();
         f.dialogs->openChoice = qPath(path);
-        w.LoadSweepSettings1->trigger();
+        control<QAction>(w, "LoadSweepSettings1")->trigger();
 
         QCOMPARE(f.dialogs->openCalls, 1);
         QVERIFY(f.messages->errors.isEmpty());
@@ -415,8 +433,8 @@ private slots:
         expected[3].PositiveOffset = true;
         QCOMPARE(w.MemoryPresets(), expected);
         // Loading does not touch the parameter controls.
-        QCOMPARE(w.fInit->text(), QStringLiteral("40"));
-        QVERIFY(w.chkPositiveOffset->isChecked());
+        QCOMPARE(control<QLineEdit>(w, "fInit")->text(), QStringLiteral("40"));
+        QVERIFY(control<QCheckBox>(w, "chkPositiveOffset")->isChecked());
     }
 
     void failedLoadKeepsCaptions_data()
@@ -450,9 +468,9 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         f.dialogs->openChoice = qPath(path);
-        w.LoadSweepSettings1->trigger();
+        control<QAction>(w, "LoadSweepSettings1")->trigger();
         QCOMPARE(f.messages->errors, QStringList{error});
-        QCOMPARE(w.Mem1->text(), QStringLiteral("Memory 1"));
+        QCOMPARE(control<QPushButton>(w, "Mem1")->text(), QStringLiteral("Memory 1"));
         // Read as far as the failing line.
         QCOMPARE(w.MemoryPresets()[0].Name,
                  content.isEmpty() ? std::string("Memory 1") : std::string("A"));
@@ -463,7 +481,8 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        for (QAction* command : {w.SaveSweepSettingsAs1, w.LoadSweepSettings1}) {
+        for (QAction* command : {control<QAction>(w, "SaveSweepSettingsAs1"),
+                                 control<QAction>(w, "LoadSweepSettings1")}) {
             w.OnButtonClick();
             command->trigger();
             QVERIFY(!w.AudioOut1().Active());
@@ -471,8 +490,10 @@ private slots:
         QCOMPARE(f.dialogs->saveCalls, 1);
         QCOMPARE(f.dialogs->openCalls, 1);
         QVERIFY(f.messages->errors.isEmpty());
-        QCOMPARE(w.SaveSweepSettingsAs1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_S));
-        QCOMPARE(w.LoadSweepSettings1->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_L));
+        QCOMPARE(control<QAction>(w, "SaveSweepSettingsAs1")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_S));
+        QCOMPARE(control<QAction>(w, "LoadSweepSettings1")->shortcut(),
+                 QKeySequence(Qt::CTRL | Qt::Key_L));
     }
 };
 

@@ -8,6 +8,7 @@
 #include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
 #include "tests/mocks/virtualaudiodevice.h"
+#include "tests/shell/controls.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -93,7 +94,7 @@ public:
     void leave(QLineEdit* field)
     {
         field->setFocus(Qt::TabFocusReason);
-        window->OnButton->setFocus(Qt::TabFocusReason);
+        control<QPushButton>(*window, "OnButton")->setFocus(Qt::TabFocusReason);
     }
 
     QString settingsFile() const
