@@ -48,6 +48,7 @@ public:
 
     // Nothing to do: one channel, no ramp.
     bool identity() const;
+    bool ramped() const { return m_settings.RampSamples > 0; }
     std::int32_t frameBytes() const;
 
     // A new start of playback: the next sample is the first of the rise.

@@ -11,6 +11,7 @@
 #include "generator/shell/helpviewer.h"
 #include "generator/shell/ledshape.h"
 #include "generator/shell/messageboxes.h"
+#include "generator/shell/outputoptions.h"
 #include "generator/shell/ownedwindow.h"
 #include "generator/shell/updown.h"
 #include "generator/shell/version.h"
@@ -372,6 +373,7 @@ void TfrmGenerator::createMenus()
     // The window's definition checks these two; the settings load decides at start.
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
+    m_outputOptions = new OutputOptionsMenus(*Recall1, this);
     Recall1->addSeparator()->setObjectName(QStringLiteral("N3"));
     OnOff1 = action(Recall1, "OnOff1", tr("On/Off"), QKeySequence(Qt::Key_F5));
 
@@ -671,6 +673,9 @@ void TfrmGenerator::LoadRegistrySettings()
     DisableScreensaver->setChecked(settings.DisableScreensaver);
     FreqSlider1->setChecked(settings.FreqSlider1);
     chkPositiveOffset->setChecked(settings.PositiveOffset);
+    const OutputOptionSettings options = readOutputOptionSettings(*m_settings);
+    m_outputOptions->setRampTime(options.RampTime);
+    m_outputOptions->setChannels(static_cast<OutputChannels>(options.Channels));
 }
 
 void TfrmGenerator::SaveRegistrySettings()
@@ -685,6 +690,9 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.DisableScreensaver = DisableScreensaver->isChecked();
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
+    writeOutputOptionSettings(
+        *m_settings,
+        {m_outputOptions->RampTime(), static_cast<std::int32_t>(m_outputOptions->Channels())});
     // The window closes whether or not the settings could be kept.
     if (writePersistentSettings(*m_settings, settings))
         return;
@@ -734,6 +742,7 @@ void TfrmGenerator::setOutputSettingsEnabled(bool enabled)
 {
     for (QWidget* control : {FSList, Buffers, BufferSizeEdit, WaveDevice, cboSoundQuality})
         control->setEnabled(enabled);
+    m_outputOptions->setChannelsEnabled(enabled);
 }
 
 void TfrmGenerator::setPulseFieldsEnabled(bool enabled)
@@ -872,10 +881,15 @@ void TfrmGenerator::OnButtonClick()
     fEditExit();
     StartTone(m_engine);
     setOutputSettingsEnabled(false);
-    m_audioOut->setStereo(false);
+    const OutputChannels channels = m_outputOptions->Channels();
+    m_shaper = ToneShaper({RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate), channels,
+                           m_audioOut->Quantization(), m_engine.OffsetEnabled});
+    m_shaper.start();
+    m_audioOut->setStereo(channels != OutputChannels::Mono);
     m_audioOut->setFrameRate(m_engine.SampleRate);
     m_audioOut->setNumBuffers(StrToInt(text(Buffers)));
-    m_audioOut->setBufferSize(StrToInt(text(BufferSizeEdit)));
+    // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
+    m_audioOut->setBufferSize(StrToInt(text(BufferSizeEdit)) * ChannelCount(channels));
     if (m_audioOut->Start())
         return;
 
@@ -898,6 +912,12 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 
 void TfrmGenerator::stopsignal()
 {
+    // A soft stop's fall is played out by the output while the window is stopped.
+    if (m_shaper.ramped() && m_audioOut->Active()) {
+        m_shaper.beginFall();
+        m_audioOut->StopPlayingOut();
+        return;
+    }
     m_audioOut->StopAtOnce();
 }
 
@@ -935,7 +955,11 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
 {
     const FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
                                 m_audioOut->Quantization()};
-    return FillBuffer(m_engine, Buffer, Size, settings);
+    const std::int64_t samplesLeft =
+        settings.Loop ? -1 : std::int64_t{m_engine.SamplesPerTone} - m_engine.SampleCounter;
+    return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
+        return FillBuffer(m_engine, bytes, size, settings);
+    });
 }
 
 void TfrmGenerator::FSListChange()

@@ -10,6 +10,7 @@
 // signal connections in the constructor are chosen to give exactly that.
 
 #include "generator/engine/engine.h"
+#include "generator/engine/shaping.h"
 #include "generator/settings/memorypresets.h"
 
 #include <QImage>
@@ -23,6 +24,7 @@ class FileDialogs;
 class HelpViewer;
 class LedShape;
 class MessageBoxes;
+class OutputOptionsMenus;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -291,6 +293,9 @@ private:
     bool menuShortcut(QKeyCombination pressed) const;
 
     EngineState m_engine;
+    // Soft start and stop and the output channels, between the engine and the output.
+    ToneShaper m_shaper;
+    OutputOptionsMenus* m_outputOptions = nullptr;
     std::unique_ptr<TAudioOut> m_audioOut;
     std::unique_ptr<SettingsStore> m_settings;
     std::unique_ptr<MessageBoxes> m_messages;
