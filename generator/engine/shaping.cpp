@@ -47,6 +47,13 @@ std::int32_t RampSamples(std::int32_t rampMs, std::int32_t sampleRate)
     return static_cast<std::int32_t>(static_cast<std::int64_t>(rampMs) * sampleRate / 1000);
 }
 
+std::int64_t HeardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill)
+{
+    if (samplesLeft <= 0 || samplesPerFill <= 0)
+        return 0;
+    return (samplesLeft - 1) / samplesPerFill * samplesPerFill;
+}
+
 ToneShaper::ToneShaper(const ShapeSettings& settings) : m_settings(settings) {}
 
 bool ToneShaper::identity() const
@@ -132,15 +139,18 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
         return fill(buffer, size);
     const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
     std::int64_t samples = std::max(size, 0) / frameBytes();
-    if (m_requestedFall >= 0)
+    if (m_requestedFall >= 0) {
         samples = std::clamp<std::int64_t>(m_requestedFall + m_settings.RampSamples - m_position, 0,
                                            samples);
+        if (samples == 0) {
+            size = 0;
+            return false;
+        }
+    }
     const auto count = static_cast<std::int32_t>(samples);
     m_mono.resize(static_cast<std::size_t>(count * width));
-    bool more = count == 0 || fill(m_mono.data(), count * width);
+    const bool more = fill(m_mono.data(), count * width);
     shape(m_mono.data(), count, buffer, samplesLeft);
     size = count * frameBytes();
-    if (m_requestedFall >= 0 && m_position >= m_requestedFall + m_settings.RampSamples)
-        more = false;
     return more;
 }

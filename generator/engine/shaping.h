@@ -32,6 +32,11 @@ double RiseGain(std::int64_t k, std::int64_t rampSamples);
 // The ramp time in samples at a sample rate.
 std::int32_t RampSamples(std::int32_t rampMs, std::int32_t sampleRate);
 
+// The output drops the fill that reaches the end of a tone (that fill reports no more
+// data), so what is heard of a tone `samplesLeft` samples from its end, played in fills
+// of `samplesPerFill` samples, ends where that fill begins: the samples left to hear.
+std::int64_t HeardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill);
+
 struct ShapeSettings {
     std::int32_t RampSamples = 0;
     OutputChannels Channels = OutputChannels::Mono;
@@ -58,10 +63,11 @@ public:
     bool falling() const { return m_requestedFall >= 0; }
 
     // Fills up to `size` bytes of whole frames at `buffer` from `fill`. `samplesLeft`
-    // is how many samples remain before the tone ends by itself (which then falls over
-    // its last ramp time), or negative when it does not end (Loop). Sets `size` to the
-    // bytes written (shorter only where a requested fall ends) and returns false when
-    // no data follows.
+    // is how many samples remain to be heard before the tone ends by itself (it falls
+    // over the last ramp time before that), or negative when it does not end (Loop).
+    // Sets `size` to the bytes written, shorter where a requested fall ends. Returns
+    // what `fill` returns, and after a requested fall has ended false with no bytes
+    // (the fill that ends the fall still reports more, so that the output plays it).
     bool fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t samplesLeft,
               const MonoFill& fill);
 

@@ -956,7 +956,10 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
     const FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
                                 m_audioOut->Quantization()};
     const std::int64_t samplesLeft =
-        settings.Loop ? -1 : std::int64_t{m_engine.SamplesPerTone} - m_engine.SampleCounter;
+        settings.Loop
+            ? -1
+            : HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} - m_engine.SampleCounter,
+                               Size / m_shaper.frameBytes());
     return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
         return FillBuffer(m_engine, bytes, size, settings);
     });
