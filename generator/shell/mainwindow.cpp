@@ -7,6 +7,7 @@
 #include "generator/settings/persistentsettings.h"
 #include "generator/settings/settingsstore.h"
 #include "generator/shell/aboutbox.h"
+#include "generator/shell/exportcommands.h"
 #include "generator/shell/filedialogs.h"
 #include "generator/shell/helpviewer.h"
 #include "generator/shell/ledshape.h"
@@ -352,6 +353,9 @@ void TfrmGenerator::createMenus()
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     SaveSweepSettingsAs1 = action(File1, "SaveSweepSettingsAs1", tr("&Save Tone Settings As..."),
                                   QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportTone1 = action(File1, "ExportTone1", tr("Export &Tone to Sound File..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_T));
+    ExportScript1 = action(File1, "ExportScript1", tr("Export Script to Sound &File..."));
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
     RunScript1 =
         action(File1, "RunScript1", tr("&Run Tone Script"), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -452,6 +456,9 @@ void TfrmGenerator::connectHandlers()
     connect(OnButton, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connectPresetHandlers();
     connect(OnOff1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::OnButtonClick));
+    connect(ExportTone1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::ExportTone1Click));
+    connect(ExportScript1, &QAction::triggered, this,
+            guardedSlot(&TfrmGenerator::ExportScript1Click));
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
     // Checkable items flip their own mark before these run; "Flash screen when
@@ -963,6 +970,57 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
     return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
         return FillBuffer(m_engine, bytes, size, settings);
     });
+}
+
+void TfrmGenerator::ExportTone1Click()
+{
+    // The fields count as left, as a start would take them.
+    fEditExit();
+    if (!FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+        m_messages->error(tr("Frequency out of range: it must be above 0 and below %1 Hz (half "
+                             "the sample rate).")
+                              .arg(static_cast<double>(m_engine.SampleRate) / 2));
+        return;
+    }
+    const QString target = m_dialogs->ExportDialog(this);
+    if (target.isEmpty())
+        return;
+    ToneTexts tone;
+    tone.signal = {text(fEdit),
+                   text(fInit),
+                   text(fFinal),
+                   text(Duration),
+                   text(Pulses),
+                   text(DutyCycle),
+                   text(FSList),
+                   sweepPageActive(),
+                   Logarithmic->isChecked(),
+                   PulsedOn->isChecked(),
+                   chkPositiveOffset->isChecked()};
+    tone.Amplitude = text(Amplitude);
+    tone.WaveForm = WaveForm->currentIndex();
+    tone.Quantization = m_audioOut->Quantization();
+    tone.RampMs = m_outputOptions->RampTime();
+    tone.Channels = m_outputOptions->Channels();
+    showExportResult(*m_messages, exportTone(this, tone, target));
+}
+
+void TfrmGenerator::ExportScript1Click()
+{
+    const QString script = m_dialogs->ExportScriptDialog(this);
+    if (script.isEmpty())
+        return;
+    const QString target = m_dialogs->ExportDialog(this);
+    if (target.isEmpty())
+        return;
+    ScriptOutput output;
+    output.FSList = text(FSList);
+    output.WaveForm = WaveForm->currentIndex();
+    output.Quantization = m_audioOut->Quantization();
+    output.chkPositiveOffset = chkPositiveOffset->isChecked();
+    output.RampMs = m_outputOptions->RampTime();
+    output.Channels = m_outputOptions->Channels();
+    showExportResult(*m_messages, exportScript(this, output, script, target));
 }
 
 void TfrmGenerator::FSListChange()

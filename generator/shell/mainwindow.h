@@ -152,6 +152,9 @@ public:
     void SaveSweepSettingsAs1Click();
     void LoadSweepSettings1Click();
     void LoadSettings(const QString& Filename);
+    // The export commands of the File menu.
+    void ExportTone1Click();
+    void ExportScript1Click();
 
     // Controls, named as the window's definition names them (also their object names).
     LedShape* LED;
@@ -225,6 +228,8 @@ public:
     QMenu* File1;
     QAction* LoadSweepSettings1;
     QAction* SaveSweepSettingsAs1;
+    QAction* ExportTone1;
+    QAction* ExportScript1;
     QAction* RunScript1;
     QAction* OpenQuillpad1;
     QAction* Exit1;
