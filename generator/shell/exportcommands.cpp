@@ -33,6 +33,11 @@ std::filesystem::path localPath(const QString& path)
     return std::filesystem::path(path.toStdString());
 }
 
+QString tooLongMessage(const QString& target)
+{
+    return tr("cannot write '%1': too long for this file format; write a .flac file").arg(target);
+}
+
 // Between the rendering and the file: the progress, the Cancel, and the format's size
 // limit, which libsndfile would otherwise pass silently with a broken header.
 class ProgressSink : public SampleSink {
@@ -51,10 +56,7 @@ public:
             throw ExportCancelled();
         m_written += static_cast<std::int64_t>(size);
         if (m_written > m_max)
-            throw SoundFileError(
-                tr("cannot write '%1': too long for this file format; write a .flac file")
-                    .arg(m_target)
-                    .toStdString());
+            throw SoundFileError(tooLongMessage(m_target).toStdString());
         m_file.write(bytes, size);
         m_dialog.setValue(
             static_cast<int>(std::min<std::int64_t>(m_written * 1000 / m_total, 999)));
@@ -103,11 +105,16 @@ ExportResult writeFile(QWidget* parent, const QString& target, std::int32_t samp
                        Render render)
 {
     ExportResult result;
+    const std::int64_t maxBytes = maxBytesFor(soundFileFormatFor(localPath(target)));
+    // Known too long before the first sample: refused before anything is written.
+    if (totalBytes > maxBytes) {
+        result.error = tooLongMessage(target);
+        return result;
+    }
     const std::unique_ptr<QProgressDialog> dialog(progressDialog(parent, target));
     try {
         SoundFileWriter writer(localPath(target), sampleRate, quantization, ChannelCount(channels));
-        ProgressSink sink(writer, *dialog, totalBytes,
-                          maxBytesFor(soundFileFormatFor(localPath(target))), target);
+        ProgressSink sink(writer, *dialog, totalBytes, maxBytes, target);
         render(sink);
         writer.commit();
     } catch (const ExportCancelled&) {

@@ -177,6 +177,18 @@ private slots:
         QCOMPARE(f.messages->errors.size(), 1);
         QVERIFY(f.messages->errors.front().contains(QStringLiteral("missing/tone.wav")));
         QVERIFY(w.AudioOut1().Active());
+
+        // Over 4 GB of WAV (two channels at 96000 samples per second for 20000 s):
+        // refused at once, naming the file; the old file stays.
+        item(w, "ChannelsBoth")->trigger();
+        w.Duration->setText(QStringLiteral("20000"));
+        f.dialogs->exportChoice = target;
+        item(w, "ExportTone1")->trigger();
+        QCOMPARE(f.messages->errors.size(), 2);
+        QVERIFY(f.messages->errors.back().contains(target));
+        QVERIFY(f.messages->errors.back().contains(QStringLiteral(".flac")));
+        kept.seek(0);
+        QCOMPARE(kept.readAll(), QByteArray("old file"));
         w.OnButton->click();
     }
 
