@@ -84,6 +84,8 @@ public:
     // fill handler reports no more data: a soft stop's fall is heard without the caller
     // waiting for it. A Start meanwhile cuts the play-out short.
     void StopPlayingOut();
+    // True from StopPlayingOut until the device has played the last data.
+    bool PlayingOut() const { return m_playingOut; }
     // True from a successful Start until the last data has played or the output stopped.
     bool Active() const { return m_state != State::Closed && !m_playingOut; }
     // Why the last Start failed, or why the device ended a stream by itself.

@@ -24,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -36,11 +37,16 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 
 namespace {
 
 const QColor kLedIdle(255, 0, 0);
 const QColor kLedPlaying(0, 255, 0);
+// The longest wait for a soft stop's fall when the window goes: more than the longest
+// queue (4 buffers of 64536 8-bit samples at 11025 per second, about 23 s) would
+// be a program that will not end, so the longest queues are cut instead.
+constexpr qint64 kPlayOutAtCloseMs = 3000;
 
 // Windows keeps its own name in these texts; elsewhere they name no system. The stored
 // settings hold list indexes, so they read the same on every platform.
@@ -166,6 +172,15 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
 TfrmGenerator::~TfrmGenerator()
 {
+    // A soft stop at closing is heard to its end: the fall needs the fills, which run
+    // from the event loop. The output's watchdog ends a stalled device long before
+    // the limit.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_audioOut->PlayingOut() && waited.elapsed() < kPlayOutAtCloseMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
     // The output's notifications must not reach a half-destroyed window.
     m_audioOut->OnFillBuffer = nullptr;
     m_audioOut->OnStart = nullptr;
