@@ -6,6 +6,8 @@
 #include <cmath>
 #include <optional>
 
+namespace varnel::engine {
+
 namespace {
 
 // The sample as the 16-bit-scale value the fill converted: exact for 16 bits; for 8
@@ -154,3 +156,5 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
     size = count * frameBytes();
     return more;
 }
+
+} // namespace varnel::engine

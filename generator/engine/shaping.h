@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+namespace varnel::engine {
+
 enum class OutputChannels : std::int32_t { Mono = 0, Both, Left, Right, Inverted };
 inline constexpr std::int32_t kOutputChannelsItems = 5;
 
@@ -85,3 +87,5 @@ private:
     std::int64_t m_requestedFall = -1; // where a requested fall begins
     std::vector<std::uint8_t> m_mono;
 };
+
+} // namespace varnel::engine

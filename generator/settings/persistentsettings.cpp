@@ -6,6 +6,8 @@
 #include <iterator>
 #include <optional>
 
+namespace varnel::settings {
+
 namespace {
 
 // Reads one value, failing the whole load by returning nothing.
@@ -101,3 +103,5 @@ void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings&
     if (settings.Channels != defaults.Channels || store.valueExists(QStringLiteral("Channels")))
         store.writeInteger(QStringLiteral("Channels"), settings.Channels);
 }
+
+} // namespace varnel::settings

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace varnel::settings {
+
 class SettingsStore;
 
 struct PersistentSettings {
@@ -62,3 +64,5 @@ OutputOptionSettings readOutputOptionSettings(const SettingsStore& store);
 // store of someone who never chose an option stays exactly as it was. Does not flush:
 // writePersistentSettings, called after it, does.
 void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings& settings);
+
+} // namespace varnel::settings

@@ -14,7 +14,15 @@
 #include <filesystem>
 #include <memory>
 
+namespace varnel::shell {
+
 namespace {
+
+using engine::ChannelCount;
+using engine::OutputChannels;
+using render::SampleSink;
+using render::SoundFileError;
+using render::SoundFileWriter;
 
 class ExportCancelled : public std::exception {};
 
@@ -105,7 +113,8 @@ ExportResult writeFile(QWidget* parent, const QString& target, std::int32_t samp
                        Render render)
 {
     ExportResult result;
-    const std::int64_t maxBytes = maxBytesFor(soundFileFormatFor(localPath(target)));
+    const std::int64_t maxBytes =
+        render::maxBytesFor(render::soundFileFormatFor(localPath(target)));
     // Known too long before the first sample: refused before anything is written.
     if (totalBytes > maxBytes) {
         result.error = tooLongMessage(target);
@@ -119,8 +128,8 @@ ExportResult writeFile(QWidget* parent, const QString& target, std::int32_t samp
         writer.commit();
     } catch (const ExportCancelled&) {
         result.cancelled = true;
-    } catch (const FileError& error) {
-        result.error = QString::fromStdString(fileErrorMessage(error));
+    } catch (const script::FileError& error) {
+        result.error = QString::fromStdString(script::fileErrorMessage(error));
     } catch (const std::exception& error) {
         result.error = QString::fromStdString(error.what());
     }
@@ -137,39 +146,42 @@ void showExportResult(MessageBoxes& messages, const ExportResult& result)
         messages.error(result.error);
 }
 
-ExportResult exportTone(QWidget* parent, ToneTexts tone, const QString& target)
+ExportResult exportTone(QWidget* parent, render::ToneTexts tone, const QString& target)
 {
-    EngineState state;
-    prepareTone(state, tone);
+    engine::EngineState state;
+    render::prepareTone(state, tone);
     const std::int64_t frames = std::max<std::int64_t>(state.SamplesPerTone, 0);
     return writeFile(parent, target, state.SampleRate, tone.Quantization, tone.Channels,
                      frames * frameBytes(tone.Quantization, tone.Channels),
-                     [&](SampleSink& sink) { renderTone(state, tone, sink); });
+                     [&](SampleSink& sink) { render::renderTone(state, tone, sink); });
 }
 
-ExportResult exportScript(QWidget* parent, const ScriptOutput& output, const QString& script,
-                          const QString& target)
+ExportResult exportScript(QWidget* parent, const render::ScriptOutput& output,
+                          const QString& script, const QString& target)
 {
     ExportResult result;
     std::int64_t frames = 0;
     try {
-        GeneratorScriptCursor counter = GeneratorScriptCursor::openFile(localPath(script));
-        frames = scriptSampleCount(counter, output);
-    } catch (const FileError& error) {
-        result.error = QString::fromStdString(fileErrorMessage(error));
+        script::GeneratorScriptCursor counter =
+            script::GeneratorScriptCursor::openFile(localPath(script));
+        frames = render::scriptSampleCount(counter, output);
+    } catch (const script::FileError& error) {
+        result.error = QString::fromStdString(script::fileErrorMessage(error));
         return result;
     }
     QStringList reports;
     result = writeFile(
-        parent, target, DeriveSampleRate(output.FSList), output.Quantization, output.Channels,
-        frames * frameBytes(output.Quantization, output.Channels), [&](SampleSink& sink) {
-            GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(localPath(script));
+        parent, target, engine::DeriveSampleRate(output.FSList), output.Quantization,
+        output.Channels, frames * frameBytes(output.Quantization, output.Channels),
+        [&](SampleSink& sink) {
+            script::GeneratorScriptCursor cursor =
+                script::GeneratorScriptCursor::openFile(localPath(script));
             const auto report = [&](int lineNumber, const std::string& message) {
                 reports << tr("Line %1: %2").arg(lineNumber).arg(QString::fromStdString(message));
             };
             try {
-                renderScript(cursor, output, sink, report);
-            } catch (const OutputRefusedError& error) {
+                render::renderScript(cursor, output, sink, report);
+            } catch (const render::OutputRefusedError& error) {
                 // As the renderer does: the file holds what came before the line.
                 report(error.lineNumber(), error.what());
             }
@@ -177,3 +189,5 @@ ExportResult exportScript(QWidget* parent, const ScriptOutput& output, const QSt
     result.lineReports = reports;
     return result;
 }
+
+} // namespace varnel::shell

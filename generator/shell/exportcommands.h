@@ -13,8 +13,11 @@
 #include <QString>
 #include <QStringList>
 
-class MessageBoxes;
 class QWidget;
+
+namespace varnel::shell {
+
+class MessageBoxes;
 
 struct ExportResult {
     bool cancelled = false;
@@ -26,8 +29,10 @@ struct ExportResult {
 void showExportResult(MessageBoxes& messages, const ExportResult& result);
 
 // One start of the tone as On/Off would play it with Loop off, to `target`.
-ExportResult exportTone(QWidget* parent, ToneTexts tone, const QString& target);
+ExportResult exportTone(QWidget* parent, render::ToneTexts tone, const QString& target);
 
 // The script at `script` as Varnel_Render renders it with `output`, to `target`.
-ExportResult exportScript(QWidget* parent, const ScriptOutput& output, const QString& script,
-                          const QString& target);
+ExportResult exportScript(QWidget* parent, const render::ScriptOutput& output,
+                          const QString& script, const QString& target);
+
+} // namespace varnel::shell

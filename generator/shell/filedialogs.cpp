@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+namespace varnel::shell {
+
 namespace {
 
 QString choose(QFileDialog& dialog)
@@ -67,3 +69,5 @@ QString QtFileDialogs::ExportScriptDialog(QWidget* parent)
     dialog.setNameFilter(QStringLiteral("Varnel Tone Scripts (*.vns)"));
     return choose(dialog);
 }
+
+} // namespace varnel::shell

@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace varnel::shell {
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -28,3 +30,5 @@ public:
     QString ExportDialog(QWidget* parent) override;
     QString ExportScriptDialog(QWidget* parent) override;
 };
+
+} // namespace varnel::shell

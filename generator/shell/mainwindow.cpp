@@ -39,6 +39,8 @@
 #include <QTabWidget>
 #include <QThread>
 
+namespace varnel::shell {
+
 namespace {
 
 const QColor kLedIdle(255, 0, 0);
@@ -133,7 +135,7 @@ QAction* action(QMenu* menu, const char* name, const QString& caption,
 } // namespace
 
 TfrmGenerator::TfrmGenerator(Dependencies dependencies)
-    : m_audioOut(std::make_unique<TAudioOut>(std::move(dependencies.audioBackend))),
+    : m_audioOut(std::make_unique<audio::TAudioOut>(std::move(dependencies.audioBackend))),
       m_settings(std::move(dependencies.settings)), m_messages(std::move(dependencies.messages)),
       m_dialogs(dependencies.dialogs ? std::move(dependencies.dialogs)
                                      : std::make_unique<QtFileDialogs>()),
@@ -142,7 +144,7 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 {
     setObjectName(QStringLiteral("frmGenerator"));
     setWindowTitle(kProductName);
-    setWindowIcon(programIcon());
+    setWindowIcon(resources::programIcon());
     // Fixed single border: system menu and minimise box, no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -341,7 +343,7 @@ void TfrmGenerator::createControls()
                        {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 16, 213, 54,
                        bufferHint);
     Image1 = place(new QLabel(GroupBox2), "Image1", 121, 192, 42, 40);
-    Image1->setPixmap(programIconPixmap(128));
+    Image1->setPixmap(resources::programIconPixmap(128));
     Image1->setScaledContents(true);
 
     // Lies on the top edge of the Output Settings group, above it.
@@ -601,7 +603,7 @@ void TfrmGenerator::FormCreate()
     WaveForm->clear();
     const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
     for (int i = 0; i < 3; ++i) {
-        m_waveFormPictures[i] = waveFormPicture(i);
+        m_waveFormPictures[i] = resources::waveFormPicture(i);
         WaveForm->addItem(waveForms[i]);
     }
     // 4-5: the client area ends 20 pixels below the signal parameters; the LED frames
@@ -627,7 +629,7 @@ void TfrmGenerator::FormCreate()
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     // 14
     loadToneSettingsParameter();
     OnButton->setFocus();
@@ -636,7 +638,7 @@ void TfrmGenerator::FormCreate()
 void TfrmGenerator::fillMemoryPresets()
 {
     int number = 1;
-    for (MemoryRecord& preset : m_memoryPresets) {
+    for (settings::MemoryRecord& preset : m_memoryPresets) {
         preset.Name = "Memory " + std::to_string(number++);
         preset.fEdit = text(fEdit);
         preset.InitFreq = text(fInit);
@@ -685,7 +687,7 @@ void TfrmGenerator::FormClose()
 
 void TfrmGenerator::LoadRegistrySettings()
 {
-    const PersistentSettings settings = readPersistentSettings(*m_settings);
+    const settings::PersistentSettings settings = settings::readPersistentSettings(*m_settings);
     FSList->setCurrentIndex(settings.Fs);
     Buffers->setCurrentIndex(settings.Buffers);
     BufferSizeEdit->setCurrentIndex(settings.BufferSize);
@@ -695,14 +697,14 @@ void TfrmGenerator::LoadRegistrySettings()
     DisableScreensaver->setChecked(settings.DisableScreensaver);
     FreqSlider1->setChecked(settings.FreqSlider1);
     chkPositiveOffset->setChecked(settings.PositiveOffset);
-    const OutputOptionSettings options = readOutputOptionSettings(*m_settings);
+    const settings::OutputOptionSettings options = settings::readOutputOptionSettings(*m_settings);
     m_outputOptions->setRampTime(options.RampTime);
-    m_outputOptions->setChannels(static_cast<OutputChannels>(options.Channels));
+    m_outputOptions->setChannels(static_cast<engine::OutputChannels>(options.Channels));
 }
 
 void TfrmGenerator::SaveRegistrySettings()
 {
-    PersistentSettings settings;
+    settings::PersistentSettings settings;
     settings.Fs = FSList->currentIndex();
     settings.Buffers = Buffers->currentIndex();
     settings.BufferSize = BufferSizeEdit->currentIndex();
@@ -712,11 +714,11 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.DisableScreensaver = DisableScreensaver->isChecked();
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
-    writeOutputOptionSettings(
+    settings::writeOutputOptionSettings(
         *m_settings,
         {m_outputOptions->RampTime(), static_cast<std::int32_t>(m_outputOptions->Channels())});
     // The window closes whether or not the settings could be kept.
-    if (writePersistentSettings(*m_settings, settings))
+    if (settings::writePersistentSettings(*m_settings, settings))
         return;
     const QString location = m_settings->location();
     m_messages->notice(location.isEmpty() ? tr("The output settings could not be saved.")
@@ -800,7 +802,8 @@ namespace {
 // not is replaced by the field's default at once.
 void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 {
-    if (const std::optional<std::string> replacement = FrequencyTextOnChange(text(field), fallback))
+    if (const std::optional<std::string> replacement =
+            engine::FrequencyTextOnChange(text(field), fallback))
         field->setText(QString::fromStdString(*replacement));
 }
 
@@ -808,17 +811,17 @@ void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 
 void TfrmGenerator::fEditChange()
 {
-    replaceIfNoNumber(fEdit, kDefaultFEdit);
+    replaceIfNoNumber(fEdit, engine::kDefaultFEdit);
 }
 
 void TfrmGenerator::fInitChange()
 {
-    replaceIfNoNumber(fInit, kDefaultFInit);
+    replaceIfNoNumber(fInit, engine::kDefaultFInit);
 }
 
 void TfrmGenerator::fFinalChange()
 {
-    replaceIfNoNumber(fFinal, kDefaultFFinal);
+    replaceIfNoNumber(fFinal, engine::kDefaultFFinal);
 }
 
 void TfrmGenerator::fEditExit()
@@ -827,58 +830,61 @@ void TfrmGenerator::fEditExit()
     // A text that stays is not written again, which would move the caret to its end and
     // clear the field's undo history.
     for (const auto& [field, fallback] :
-         {std::pair{fEdit, kDefaultFEdit}, std::pair{fInit, kDefaultFInit},
-          std::pair{fFinal, kDefaultFFinal}}) {
-        const QString valid = QString::fromStdString(ValidFrequencyText(text(field), fallback));
+         {std::pair{fEdit, engine::kDefaultFEdit}, std::pair{fInit, engine::kDefaultFInit},
+          std::pair{fFinal, engine::kDefaultFFinal}}) {
+        const QString valid =
+            QString::fromStdString(engine::ValidFrequencyText(text(field), fallback));
         if (field->text() != valid)
             field->setText(valid);
     }
     // 2-4
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
-    m_engine.PulsesPerSecond = DerivePulsesPerSecond(text(Pulses));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
+    m_engine.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
     // 5. The check mark follows the pulse count; a change runs PulsedOnClick here.
-    const bool pulsed = PulsedOnForRate(m_engine.PulsesPerSecond);
+    const bool pulsed = engine::PulsedOnForRate(m_engine.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
     // 6-7
-    m_engine.DutyFraction = DeriveDutyFraction(text(DutyCycle));
+    m_engine.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
     m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
     // 8. All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
-    if (!FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
         if (m_audioOut->Active())
             stopsignal();
         return;
     }
     // 9-11
     if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(sliderPosition(IntlStrToFloat(text(fEdit))));
-    m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
-    DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
-                      Logarithmic->isChecked());
+        m_companions.setSliderPosition(
+            companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
+    m_engine.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
+    engine::DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+                              Logarithmic->isChecked());
 }
 
 void TfrmGenerator::AmplitudeChange()
 {
     // A corrected text runs this handler again, which finishes the job.
-    if (const std::optional<std::string> corrected = AmplitudeTextCorrection(text(Amplitude)))
+    if (const std::optional<std::string> corrected =
+            engine::AmplitudeTextCorrection(text(Amplitude)))
         Amplitude->setText(QString::fromStdString(*corrected));
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
-    m_engine.LevelFactor = LevelFactorForText(text(Amplitude));
+    m_engine.LevelFactor = engine::LevelFactorForText(text(Amplitude));
 }
 
 void TfrmGenerator::AmplitudeExit()
 {
-    Amplitude->setText(QString::fromStdString(AmplitudeExitText(text(Amplitude))));
+    Amplitude->setText(QString::fromStdString(engine::AmplitudeExitText(text(Amplitude))));
 }
 
 void TfrmGenerator::PulsedOnClick()
 {
     const bool pulsed = PulsedOn->isChecked();
     setPulseFieldsEnabled(pulsed);
-    Pulses->setText(QString::fromStdString(PulsesTextForPulsedOn(pulsed, text(Pulses))));
+    Pulses->setText(QString::fromStdString(engine::PulsesTextForPulsedOn(pulsed, text(Pulses))));
     fEditExit();
 }
 
@@ -901,17 +907,19 @@ void TfrmGenerator::OnButtonClick()
     // The range check's outcome does not stop a start: a rejected frequency plays with
     // the frequency state of the last accepted one.
     fEditExit();
-    StartTone(m_engine);
+    engine::StartTone(m_engine);
     setOutputSettingsEnabled(false);
-    const OutputChannels channels = m_outputOptions->Channels();
-    m_shaper = ToneShaper({RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate), channels,
-                           m_audioOut->Quantization(), m_engine.OffsetEnabled});
+    const engine::OutputChannels channels = m_outputOptions->Channels();
+    m_shaper =
+        engine::ToneShaper({engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate),
+                            channels, m_audioOut->Quantization(), m_engine.OffsetEnabled});
     m_shaper.start();
-    m_audioOut->setStereo(channels != OutputChannels::Mono);
+    m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
     m_audioOut->setFrameRate(m_engine.SampleRate);
-    m_audioOut->setNumBuffers(StrToInt(text(Buffers)));
+    m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
     // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
-    m_audioOut->setBufferSize(StrToInt(text(BufferSizeEdit)) * ChannelCount(channels));
+    m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)) *
+                              engine::ChannelCount(channels));
     if (m_audioOut->Start())
         return;
 
@@ -975,15 +983,15 @@ void TfrmGenerator::AudioOut1Stop()
 
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
-    const FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
-                                m_audioOut->Quantization()};
+    const engine::FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(),
+                                        sweepPageActive(), m_audioOut->Quantization()};
     const std::int64_t samplesLeft =
-        settings.Loop
-            ? -1
-            : HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} - m_engine.SampleCounter,
-                               Size / m_shaper.frameBytes());
+        settings.Loop ? -1
+                      : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
+                                                     m_engine.SampleCounter,
+                                                 Size / m_shaper.frameBytes());
     return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
-        return FillBuffer(m_engine, bytes, size, settings);
+        return engine::FillBuffer(m_engine, bytes, size, settings);
     });
 }
 
@@ -991,7 +999,7 @@ void TfrmGenerator::ExportTone1Click()
 {
     // The fields count as left, as a start would take them.
     fEditExit();
-    if (!FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
         m_messages->error(tr("Frequency out of range: it must be above 0 and below %1 Hz (half "
                              "the sample rate).")
                               .arg(static_cast<double>(m_engine.SampleRate) / 2));
@@ -1000,7 +1008,7 @@ void TfrmGenerator::ExportTone1Click()
     const QString target = m_dialogs->ExportDialog(this);
     if (target.isEmpty())
         return;
-    ToneTexts tone;
+    render::ToneTexts tone;
     tone.signal = {text(fEdit),
                    text(fInit),
                    text(fFinal),
@@ -1028,7 +1036,7 @@ void TfrmGenerator::ExportScript1Click()
     const QString target = m_dialogs->ExportDialog(this);
     if (target.isEmpty())
         return;
-    ScriptOutput output;
+    render::ScriptOutput output;
     output.FSList = text(FSList);
     output.WaveForm = WaveForm->currentIndex();
     output.Quantization = m_audioOut->Quantization();
@@ -1040,14 +1048,15 @@ void TfrmGenerator::ExportScript1Click()
 
 void TfrmGenerator::FSListChange()
 {
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     const std::int32_t limit = m_engine.SampleRate / 2;
     if (m_companions.setSliderRange)
-        m_companions.setSliderRange(sliderMaximum(m_engine.SampleRate), QString::number(limit));
+        m_companions.setSliderRange(companions::sliderMaximum(m_engine.SampleRate),
+                                    QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (static_cast<double>(IntlStrToFloat(text(field))) > static_cast<double>(limit))
+        if (static_cast<double>(engine::IntlStrToFloat(text(field))) > static_cast<double>(limit))
             field->setText(QString::number(limit));
     }
     fEditExit();
@@ -1075,3 +1084,5 @@ void TfrmGenerator::DisableScreensaverClick()
     if (m_companions.screensaver)
         m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
 }
+
+} // namespace varnel::shell

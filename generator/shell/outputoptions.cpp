@@ -6,7 +6,11 @@
 #include <QActionGroup>
 #include <QMenu>
 
+namespace varnel::shell {
+
 namespace {
+
+using engine::OutputChannels;
 
 QAction* radioItem(QMenu* menu, QActionGroup* group, const QString& name, const QString& caption,
                    int value)
@@ -38,7 +42,7 @@ OutputOptionsMenus::OutputOptionsMenus(QMenu& tools, QObject* parent)
 {
     QMenu* ramps = tools.addMenu(tr("Soft Start and Stop"));
     ramps->setObjectName(QStringLiteral("SoftStartAndStop1"));
-    for (const std::int32_t ms : kRampTimes) {
+    for (const std::int32_t ms : settings::kRampTimes) {
         radioItem(ramps, m_ramps, QStringLiteral("Ramp%1").arg(ms),
                   ms == 0 ? tr("Off") : tr("%1 ms").arg(ms), ms);
     }
@@ -85,3 +89,5 @@ void OutputOptionsMenus::setChannelsEnabled(bool enabled)
 {
     m_channelsMenu->setEnabled(enabled);
 }
+
+} // namespace varnel::shell

@@ -12,6 +12,8 @@
 class QActionGroup;
 class QMenu;
 
+namespace varnel::shell {
+
 class OutputOptionsMenus : public QObject {
 public:
     // Adds both submenus at the end of `tools`.
@@ -20,8 +22,8 @@ public:
     // Milliseconds of the ramp, 0 for Off; a time the menu does not offer selects Off.
     std::int32_t RampTime() const;
     void setRampTime(std::int32_t milliseconds);
-    OutputChannels Channels() const;
-    void setChannels(OutputChannels channels);
+    engine::OutputChannels Channels() const;
+    void setChannels(engine::OutputChannels channels);
     // Like the other output settings, the channels cannot change while a tone plays.
     void setChannelsEnabled(bool enabled);
 
@@ -30,3 +32,5 @@ private:
     QActionGroup* m_ramps;
     QActionGroup* m_channels;
 };
+
+} // namespace varnel::shell

@@ -20,6 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace varnel::audio;
+using varnel::engine::OutputChannels;
+using varnel::engine::ToneShaper;
+
 namespace {
 
 constexpr int kRecordRate = 44100;

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::engine;
+
 namespace {
 
 constexpr double kPiHere = 3.14159265358979323846;

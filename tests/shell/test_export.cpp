@@ -19,6 +19,8 @@
 
 #include <vector>
 
+using namespace varnel::shell;
+
 namespace {
 
 const QByteArray kQuick = "Fs=2\nBuffers=0\nBufferSize=0\nSoundQ=1\nWaveForm=0\n"

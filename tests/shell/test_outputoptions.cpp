@@ -20,6 +20,9 @@
 #include <cstdlib>
 #include <vector>
 
+using namespace varnel::shell;
+using namespace varnel::engine;
+
 namespace {
 
 // 44100 samples per second, 2 buffers of 4096 bytes, 16 bit.

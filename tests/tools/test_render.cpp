@@ -22,6 +22,11 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::render;
+using varnel::engine::DeriveOutcome;
+using varnel::engine::EngineState;
+using varnel::engine::OutputChannels;
+
 namespace fs = std::filesystem;
 
 namespace {

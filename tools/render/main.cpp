@@ -30,6 +30,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::render {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -86,7 +88,7 @@ not a number becomes the field's default):
   --version            show the version
 )";
 
-constexpr std::array<std::string_view, kOutputChannelsItems> kChannelNames = {
+constexpr std::array<std::string_view, engine::kOutputChannelsItems> kChannelNames = {
     "mono", "both", "left", "right", "inverted"};
 
 // Longer ramps than this are no soft start but a fade, which a sweep does better.
@@ -312,8 +314,8 @@ Options parseOptions(int argc, char** argv)
             const std::string ramp = value();
             std::int32_t ms = -1;
             try {
-                ms = StrToInt(ramp);
-            } catch (const ConversionError&) {
+                ms = script::StrToInt(ramp);
+            } catch (const script::ConversionError&) {
             }
             if (ms < 0 || ms > kMaxRampMs)
                 throw UsageError("--ramp must be a whole number of milliseconds from 0 to " +
@@ -324,7 +326,8 @@ Options parseOptions(int argc, char** argv)
             const auto found = std::find(kChannelNames.begin(), kChannelNames.end(), channels);
             if (found == kChannelNames.end())
                 throw UsageError("--channels must be mono, both, left, right or inverted");
-            options.tone.Channels = static_cast<OutputChannels>(found - kChannelNames.begin());
+            options.tone.Channels =
+                static_cast<engine::OutputChannels>(found - kChannelNames.begin());
         } else if (option == "--timeline") {
             options.timeline = true;
         } else if (option == "--csv") {
@@ -350,15 +353,16 @@ Options parseOptions(int argc, char** argv)
 
     // The window checks all three frequency fields on either page. Here the fields the
     // tone does not use take a frequency it does use, so only given values are checked.
-    SignalTexts& signal = options.tone.signal;
+    engine::SignalTexts& signal = options.tone.signal;
     if (sweep) {
         signal.SweepPage = true;
         signal.Logarithmic = !linear;
-        signal.fInit = ValidFrequencyText(sweep->first, kDefaultFInit);
-        signal.fFinal = ValidFrequencyText(sweep->second, kDefaultFFinal);
+        signal.fInit = engine::ValidFrequencyText(sweep->first, engine::kDefaultFInit);
+        signal.fFinal = engine::ValidFrequencyText(sweep->second, engine::kDefaultFFinal);
         signal.fEdit = signal.fInit;
     } else {
-        signal.fEdit = ValidFrequencyText(freq.value_or(std::string(kDefaultFEdit)), kDefaultFEdit);
+        signal.fEdit = engine::ValidFrequencyText(freq.value_or(std::string(engine::kDefaultFEdit)),
+                                                  engine::kDefaultFEdit);
         signal.fInit = signal.fEdit;
         signal.fFinal = signal.fEdit;
     }
@@ -367,8 +371,8 @@ Options parseOptions(int argc, char** argv)
 
 void render(Options& options)
 {
-    EngineState state;
-    if (prepareTone(state, options.tone) == DeriveOutcome::FrequencyOutOfRange) {
+    engine::EngineState state;
+    if (prepareTone(state, options.tone) == engine::DeriveOutcome::FrequencyOutOfRange) {
         throw UsageError("frequency out of range: it must be above 0 and below " +
                          formatReal(static_cast<long double>(state.SampleRate) / 2) +
                          " Hz (half the sample rate)");
@@ -376,7 +380,7 @@ void render(Options& options)
     if (state.SamplesPerTone <= 0)
         throw UsageError("the duration gives no samples: nothing to write");
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    const std::int32_t channels = ChannelCount(options.tone.Channels);
+    const std::int32_t channels = engine::ChannelCount(options.tone.Channels);
     if (state.SamplesPerTone > maxFramesFor(format, options.tone.Quantization, channels))
         throw UsageError("the tone is too long for this file format; write a .flac file");
     const std::int64_t width = (options.tone.Quantization == 16 ? 2 : 1) * channels;
@@ -405,16 +409,17 @@ int renderScriptFile(const Options& options)
     output.RampMs = options.tone.RampMs;
     output.Channels = options.tone.Channels;
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    const std::int32_t channels = ChannelCount(output.Channels);
+    const std::int32_t channels = engine::ChannelCount(output.Channels);
     const std::int64_t width = (output.Quantization == 16 ? 2 : 1) * channels;
-    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
-    SoundFileWriter writer(options.output, DeriveSampleRate(output.FSList), output.Quantization,
-                           channels);
+    script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
+    SoundFileWriter writer(options.output, engine::DeriveSampleRate(output.FSList),
+                           output.Quantization, channels);
     OutputSink sink(writer, maxBytesFor(format),
                     "the script is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
     if (stderrIsTerminal()) {
-        GeneratorScriptCursor counter = GeneratorScriptCursor::openFile(options.script);
+        script::GeneratorScriptCursor counter =
+            script::GeneratorScriptCursor::openFile(options.script);
         sink.showProgress(scriptSampleCount(counter, output) * width);
     }
     int status = 0;
@@ -428,7 +433,7 @@ int renderScriptFile(const Options& options)
         renderScript(cursor, output, sink, report);
     } catch (const OutputRefusedError& error) {
         report(error.lineNumber(), error.what());
-    } catch (const LineTooLongError& error) {
+    } catch (const script::LineTooLongError& error) {
         throw std::runtime_error(options.script + ": " + error.what());
     }
     if (g_signal != 0)
@@ -439,16 +444,30 @@ int renderScriptFile(const Options& options)
 
 int printTimeline(const Options& options)
 {
-    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
-    TimelineOutput output;
+    script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
+    timeline::TimelineOutput output;
     output.FSList = options.tone.signal.FSList;
     output.Quantization = options.tone.Quantization;
-    const Timeline timeline = ScriptTimeline(cursor, output);
+    const timeline::Timeline timeline = timeline::ScriptTimeline(cursor, output);
     std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline));
     return timeline.hasError ? 1 : 0;
 }
 
 } // namespace
+
+} // namespace varnel::render
+
+using varnel::render::catchInterrupts;
+using varnel::render::endBySignal;
+using varnel::render::g_signal;
+using varnel::render::Interrupted;
+using varnel::render::kUsage;
+using varnel::render::Options;
+using varnel::render::parseOptions;
+using varnel::render::printTimeline;
+using varnel::render::render;
+using varnel::render::renderScriptFile;
+using varnel::render::UsageError;
 
 int main(int argc, char** argv)
 {
@@ -476,8 +495,8 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';
         return 2;
-    } catch (const FileError& error) {
-        std::cerr << "Varnel_Render: " << fileErrorMessage(error) << '\n';
+    } catch (const varnel::script::FileError& error) {
+        std::cerr << "Varnel_Render: " << varnel::script::fileErrorMessage(error) << '\n';
         return 1;
     } catch (const std::exception& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace varnel::render {
+
 namespace {
 
 // Samples per fill, as one buffer of the audio output would hold them.
@@ -10,22 +12,23 @@ constexpr std::int64_t kChunkSamples = 4096;
 
 } // namespace
 
-DeriveOutcome prepareTone(EngineState& state, ToneTexts& tone)
+engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone)
 {
-    const DeriveOutcome outcome = ApplySignalTexts(state, tone.signal);
-    tone.Amplitude = ApplyAmplitudeText(state, tone.Amplitude);
+    const engine::DeriveOutcome outcome = engine::ApplySignalTexts(state, tone.signal);
+    tone.Amplitude = engine::ApplyAmplitudeText(state, tone.Amplitude);
     return outcome;
 }
 
-void renderTone(EngineState& state, const ToneTexts& tone, SampleSink& sink)
+void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& sink)
 {
-    const FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage, tone.Quantization};
-    ToneShaper shaper({RampSamples(tone.RampMs, state.SampleRate), tone.Channels, tone.Quantization,
-                       state.OffsetEnabled});
-    const ToneShaper::MonoFill engineFill = [&](std::uint8_t* buffer, std::int32_t size) {
-        return FillBuffer(state, buffer, size, settings);
+    const engine::FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage,
+                                        tone.Quantization};
+    engine::ToneShaper shaper({engine::RampSamples(tone.RampMs, state.SampleRate), tone.Channels,
+                               tone.Quantization, state.OffsetEnabled});
+    const engine::ToneShaper::MonoFill engineFill = [&](std::uint8_t* buffer, std::int32_t size) {
+        return engine::FillBuffer(state, buffer, size, settings);
     };
-    StartTone(state);
+    engine::StartTone(state);
     shaper.start();
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kChunkSamples * shaper.frameBytes()));
     for (std::int64_t remaining = std::max<std::int64_t>(state.SamplesPerTone, 0); remaining > 0;) {
@@ -36,3 +39,5 @@ void renderTone(EngineState& state, const ToneTexts& tone, SampleSink& sink)
         remaining -= samples;
     }
 }
+
+} // namespace varnel::render

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace varnel::render {
+
 // The main window's settings that a script leaves alone.
 struct ScriptOutput {
     std::string FSList = "22050";   // bandwidth text; the sample rate is twice it
@@ -18,7 +20,7 @@ struct ScriptOutput {
     std::int32_t Quantization = 16; // 16, or 8 bits
     bool chkPositiveOffset = false;
     std::int32_t RampMs = 0; // each tone and sweep line rises and falls over it
-    OutputChannels Channels = OutputChannels::Mono;
+    engine::OutputChannels Channels = engine::OutputChannels::Mono;
     // The output's buffer size in bytes (the generator's default): a tone that its
     // first fill already ends is refused, as the output refuses it.
     std::int32_t BufferSize = 16384;
@@ -59,9 +61,11 @@ using ScriptErrorReport = std::function<void(int lineNumber, const std::string& 
 // ConversionError for a delay that is no whole number, OutputRefusedError for a line the
 // output would refuse (what was written before it stays), FileError when the script
 // cannot be read, LineTooLongError for a line the reader refuses.
-void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink,
-                  const ScriptErrorReport& report);
+void renderScript(script::GeneratorScriptCursor& cursor, const ScriptOutput& output,
+                  SampleSink& sink, const ScriptErrorReport& report);
 
 // The number of samples renderScript would write for the script, up to the first line
 // that would end it with an error; reads the script without computing any sample.
-std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput& output);
+std::int64_t scriptSampleCount(script::GeneratorScriptCursor& cursor, const ScriptOutput& output);
+
+} // namespace varnel::render
