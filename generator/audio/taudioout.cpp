@@ -75,6 +75,8 @@ QStringList TAudioOut::OutputDeviceNames() const
 
 bool TAudioOut::Start()
 {
+    if (m_playingOut)
+        finish(true);
     if (m_state != State::Closed) {
         m_errorMessage = QString::fromLatin1(kAlreadyOpen);
         return false;
@@ -152,6 +154,19 @@ void TAudioOut::StopAtOnce()
         return;
     }
     finish(true);
+}
+
+void TAudioOut::StopPlayingOut()
+{
+    if (m_state == State::Opening) {
+        // Inside Start nothing has been heard yet, so there is nothing to play out.
+        m_stopRequested = true;
+        return;
+    }
+    if (!Active())
+        return;
+    m_playingOut = true;
+    notifyLater(&TAudioOut::OnStop);
 }
 
 bool TAudioOut::fill(int slot)
@@ -237,7 +252,9 @@ void TAudioOut::finish(bool atOnce, const QString& stopError)
     m_state = State::Closed;
     ++m_generation;
     m_queuedCount = 0;
-    notifyLater(&TAudioOut::OnStop, stopError);
+    // A play-out's caller had its OnStop when it asked for the stop.
+    if (!std::exchange(m_playingOut, false))
+        notifyLater(&TAudioOut::OnStop, stopError);
 }
 
 void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler, const QString& stopError)

@@ -80,10 +80,17 @@ public:
     // has no data.
     bool Start();
     // Stops at once and drops the queued buffers; OnStop follows. Does nothing (and
-    // sends nothing) when the output is not open.
+    // sends nothing) when the output is not open; cuts a play-out short silently.
     void StopAtOnce();
+    // Stops as StopAtOnce does for the caller (Active() turns false, OnStop follows),
+    // but the device plays out the queued buffers and the fills that follow until the
+    // fill handler reports no more data: a soft stop's fall is heard without the caller
+    // waiting for it. A Start meanwhile cuts the play-out short.
+    void StopPlayingOut();
+    // True from StopPlayingOut until the device has played the last data.
+    bool PlayingOut() const { return m_playingOut; }
     // True from a successful Start until the last data has played or the output stopped.
-    bool Active() const { return m_state != State::Closed; }
+    bool Active() const { return m_state != State::Closed && !m_playingOut; }
     // Why the last Start failed, or why the device ended a stream by itself.
     QString ErrorMessage() const { return m_errorMessage; }
     // While OnStop runs: why the device ended that stream by itself; empty when the stop
@@ -131,6 +138,7 @@ private:
     // UI thread only.
     State m_state = State::Closed;
     bool m_stopRequested = false; // StopAtOnce from a fill inside Start
+    bool m_playingOut = false;    // stopped for the caller, the data still playing
     unsigned m_generation = 0;    // changes whenever a stream ends
     int m_queuedCount = 0;        // buffers handed to the playing side and not yet back
     std::uint64_t m_lastRendered = 0;

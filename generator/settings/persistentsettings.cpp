@@ -2,6 +2,8 @@
 
 #include "generator/settings/settingsstore.h"
 
+#include <algorithm>
+#include <iterator>
 #include <optional>
 
 namespace varnel::settings {
@@ -78,6 +80,28 @@ bool writePersistentSettings(SettingsStore& store, const PersistentSettings& set
     store.writeInteger(QStringLiteral("DisableScreensaver"), settings.DisableScreensaver ? 1 : 0);
     store.writeInteger(QStringLiteral("PositiveOffset"), settings.PositiveOffset ? 1 : 0);
     return store.flush();
+}
+
+OutputOptionSettings readOutputOptionSettings(const SettingsStore& store)
+{
+    OutputOptionSettings settings;
+    if (const auto ramp = store.readInteger(QStringLiteral("RampTime"));
+        ramp &&
+        std::find(std::begin(kRampTimes), std::end(kRampTimes), *ramp) != std::end(kRampTimes))
+        settings.RampTime = *ramp;
+    if (const auto channels = store.readInteger(QStringLiteral("Channels"));
+        channels && *channels >= 0 && *channels < kChannelsItems)
+        settings.Channels = *channels;
+    return settings;
+}
+
+void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings& settings)
+{
+    const OutputOptionSettings defaults;
+    if (settings.RampTime != defaults.RampTime || store.valueExists(QStringLiteral("RampTime")))
+        store.writeInteger(QStringLiteral("RampTime"), settings.RampTime);
+    if (settings.Channels != defaults.Channels || store.valueExists(QStringLiteral("Channels")))
+        store.writeInteger(QStringLiteral("Channels"), settings.Channels);
 }
 
 } // namespace varnel::settings

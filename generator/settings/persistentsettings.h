@@ -42,4 +42,27 @@ PersistentSettings readPersistentSettings(const SettingsStore& store);
 // store; false when the store could not be written.
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);
 
+// Output options beyond the nine: soft start and stop, and the output channels. Each
+// is read on its own, outside the nine's all-or-nothing rule, so that a store written
+// before they existed, or one value gone bad, costs only that value.
+struct OutputOptionSettings {
+    std::int32_t RampTime = 0; // milliseconds of the soft start and stop; 0 is off
+    std::int32_t Channels = 0; // index of the Output Channels item; 0 is Mono
+
+    bool operator==(const OutputOptionSettings&) const = default;
+};
+
+// The ramp times the Tools menu offers, Off first.
+inline constexpr std::int32_t kRampTimes[] = {0, 5, 10, 20, 50};
+inline constexpr std::int32_t kChannelsItems = 5;
+
+// Each value, or its default when it is missing, not a 32-bit integer, or not one the
+// menu offers.
+OutputOptionSettings readOutputOptionSettings(const SettingsStore& store);
+
+// Writes each value that differs from its default or is stored already, so that the
+// store of someone who never chose an option stays exactly as it was. Does not flush:
+// writePersistentSettings, called after it, does.
+void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings& settings);
+
 } // namespace varnel::settings

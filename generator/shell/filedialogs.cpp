@@ -40,4 +40,34 @@ QString QtFileDialogs::OpenDialog1(QWidget* parent)
     return choose(dialog);
 }
 
+QString QtFileDialogs::ExportDialog(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    const QString wav = QStringLiteral("WAV files (*.wav)");
+    const QString flac = QStringLiteral("FLAC files (*.flac)");
+    const QString aiff = QStringLiteral("AIFF files (*.aiff *.aif)");
+    dialog.setNameFilters({wav, flac, aiff});
+    dialog.setDefaultSuffix(QStringLiteral("wav"));
+    // A name without an extension takes the one of the chosen filter, which decides
+    // the format.
+    QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
+        dialog.setDefaultSuffix(filter == flac   ? QStringLiteral("flac")
+                                : filter == aiff ? QStringLiteral("aiff")
+                                                 : QStringLiteral("wav"));
+    });
+    return choose(dialog);
+}
+
+QString QtFileDialogs::ExportScriptDialog(QWidget* parent)
+{
+    QFileDialog dialog(parent);
+    dialog.setObjectName(QStringLiteral("ExportScriptDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(QStringLiteral("Varnel Tone Scripts (*.vns)"));
+    return choose(dialog);
+}
+
 } // namespace varnel::shell

@@ -16,6 +16,10 @@ public:
     virtual QString SaveDialog2(QWidget* parent) = 0;
     // OpenDialog1: the full path of the file to load, or empty when the user cancels.
     virtual QString OpenDialog1(QWidget* parent) = 0;
+    // The sound file an export writes (WAV, FLAC or AIFF by its extension), or empty.
+    virtual QString ExportDialog(QWidget* parent) = 0;
+    // The tone script an export renders, or empty.
+    virtual QString ExportScriptDialog(QWidget* parent) = 0;
 };
 
 // The dialogs as the user sees them; each runs a nested event loop until it is closed.
@@ -23,6 +27,8 @@ class QtFileDialogs : public FileDialogs {
 public:
     QString SaveDialog2(QWidget* parent) override;
     QString OpenDialog1(QWidget* parent) override;
+    QString ExportDialog(QWidget* parent) override;
+    QString ExportScriptDialog(QWidget* parent) override;
 };
 
 } // namespace varnel::shell

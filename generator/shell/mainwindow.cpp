@@ -7,10 +7,12 @@
 #include "generator/settings/persistentsettings.h"
 #include "generator/settings/settingsstore.h"
 #include "generator/shell/aboutbox.h"
+#include "generator/shell/exportcommands.h"
 #include "generator/shell/filedialogs.h"
 #include "generator/shell/helpviewer.h"
 #include "generator/shell/ledshape.h"
 #include "generator/shell/messageboxes.h"
+#include "generator/shell/outputoptions.h"
 #include "generator/shell/ownedwindow.h"
 #include "generator/shell/updown.h"
 #include "generator/shell/version.h"
@@ -22,6 +24,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -34,6 +37,7 @@
 #include <QShortcut>
 #include <QTabBar>
 #include <QTabWidget>
+#include <QThread>
 
 namespace varnel::shell {
 
@@ -41,6 +45,10 @@ namespace {
 
 const QColor kLedIdle(255, 0, 0);
 const QColor kLedPlaying(0, 255, 0);
+// The longest wait for a soft stop's fall when the window goes: more than the longest
+// queue (4 buffers of 64536 8-bit samples at 11025 per second, about 23 s) would
+// be a program that will not end, so the longest queues are cut instead.
+constexpr qint64 kPlayOutAtCloseMs = 3000;
 
 // Windows keeps its own name in these texts; elsewhere they name no system. The stored
 // settings hold list indexes, so they read the same on every platform.
@@ -166,6 +174,15 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
 TfrmGenerator::~TfrmGenerator()
 {
+    // A soft stop at closing is heard to its end: the fall needs the fills, which run
+    // from the event loop. The output's watchdog ends a stalled device long before
+    // the limit.
+    QElapsedTimer waited;
+    waited.start();
+    while (m_audioOut->PlayingOut() && waited.elapsed() < kPlayOutAtCloseMs) {
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        QThread::msleep(5);
+    }
     // The output's notifications must not reach a half-destroyed window.
     m_audioOut->OnFillBuffer = nullptr;
     m_audioOut->OnStart = nullptr;
@@ -353,6 +370,9 @@ void TfrmGenerator::createMenus()
                                 QKeySequence(Qt::CTRL | Qt::Key_L));
     SaveSweepSettingsAs1 = action(File1, "SaveSweepSettingsAs1", tr("&Save Tone Settings As..."),
                                   QKeySequence(Qt::CTRL | Qt::Key_S));
+    ExportTone1 = action(File1, "ExportTone1", tr("Export &Tone to Sound File..."),
+                         QKeySequence(Qt::CTRL | Qt::Key_T));
+    ExportScript1 = action(File1, "ExportScript1", tr("Export Script to Sound &File..."));
     File1->addSeparator()->setObjectName(QStringLiteral("N1"));
     RunScript1 =
         action(File1, "RunScript1", tr("&Run Tone Script"), QKeySequence(Qt::CTRL | Qt::Key_R));
@@ -374,6 +394,7 @@ void TfrmGenerator::createMenus()
     // The window's definition checks these two; the settings load decides at start.
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
+    m_outputOptions = new OutputOptionsMenus(*Recall1, this);
     Recall1->addSeparator()->setObjectName(QStringLiteral("N3"));
     OnOff1 = action(Recall1, "OnOff1", tr("On/Off"), QKeySequence(Qt::Key_F5));
 
@@ -454,6 +475,9 @@ void TfrmGenerator::connectHandlers()
     connect(OnOff1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::OnButtonClick));
     connect(RunScript1, &QAction::triggered, this, &TfrmGenerator::runScriptRequested);
     connect(OpenQuillpad1, &QAction::triggered, this, &TfrmGenerator::openScriptEditorRequested);
+    connect(ExportTone1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::ExportTone1Click));
+    connect(ExportScript1, &QAction::triggered, this,
+            guardedSlot(&TfrmGenerator::ExportScript1Click));
     connect(Button1, &QPushButton::clicked, this, &TfrmGenerator::Button1Click);
     connect(btnFlash, &QPushButton::clicked, this, &TfrmGenerator::btnFlashClick);
     // Checkable items flip their own mark before these run; "Flash screen when
@@ -676,6 +700,9 @@ void TfrmGenerator::LoadRegistrySettings()
     DisableScreensaver->setChecked(settings.DisableScreensaver);
     FreqSlider1->setChecked(settings.FreqSlider1);
     chkPositiveOffset->setChecked(settings.PositiveOffset);
+    const settings::OutputOptionSettings options = settings::readOutputOptionSettings(*m_settings);
+    m_outputOptions->setRampTime(options.RampTime);
+    m_outputOptions->setChannels(static_cast<engine::OutputChannels>(options.Channels));
 }
 
 void TfrmGenerator::SaveRegistrySettings()
@@ -690,6 +717,9 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.DisableScreensaver = DisableScreensaver->isChecked();
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
+    settings::writeOutputOptionSettings(
+        *m_settings,
+        {m_outputOptions->RampTime(), static_cast<std::int32_t>(m_outputOptions->Channels())});
     // The window closes whether or not the settings could be kept.
     if (settings::writePersistentSettings(*m_settings, settings))
         return;
@@ -739,6 +769,7 @@ void TfrmGenerator::setOutputSettingsEnabled(bool enabled)
 {
     for (QWidget* control : {FSList, Buffers, BufferSizeEdit, WaveDevice, cboSoundQuality})
         control->setEnabled(enabled);
+    m_outputOptions->setChannelsEnabled(enabled);
 }
 
 void TfrmGenerator::setPulseFieldsEnabled(bool enabled)
@@ -880,10 +911,17 @@ void TfrmGenerator::OnButtonClick()
     fEditExit();
     engine::StartTone(m_engine);
     setOutputSettingsEnabled(false);
-    m_audioOut->setStereo(false);
+    const engine::OutputChannels channels = m_outputOptions->Channels();
+    m_shaper =
+        engine::ToneShaper({engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate),
+                            channels, m_audioOut->Quantization(), m_engine.OffsetEnabled});
+    m_shaper.start();
+    m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
     m_audioOut->setFrameRate(m_engine.SampleRate);
     m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
-    m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)));
+    // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
+    m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)) *
+                              engine::ChannelCount(channels));
     if (m_audioOut->Start())
         return;
 
@@ -905,6 +943,12 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 
 void TfrmGenerator::stopsignal()
 {
+    // A soft stop's fall is played out by the output while the window is stopped.
+    if (m_shaper.ramped() && m_audioOut->Active()) {
+        m_shaper.beginFall();
+        m_audioOut->StopPlayingOut();
+        return;
+    }
     m_audioOut->StopAtOnce();
 }
 
@@ -939,7 +983,65 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
 {
     const engine::FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(),
                                         sweepPageActive(), m_audioOut->Quantization()};
-    return engine::FillBuffer(m_engine, Buffer, Size, settings);
+    const std::int64_t samplesLeft =
+        settings.Loop ? -1
+                      : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
+                                                     m_engine.SampleCounter,
+                                                 Size / m_shaper.frameBytes());
+    return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
+        return engine::FillBuffer(m_engine, bytes, size, settings);
+    });
+}
+
+void TfrmGenerator::ExportTone1Click()
+{
+    // The fields count as left, as a start would take them.
+    fEditExit();
+    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+        m_messages->error(tr("Frequency out of range: it must be above 0 and below %1 Hz (half "
+                             "the sample rate).")
+                              .arg(static_cast<double>(m_engine.SampleRate) / 2));
+        return;
+    }
+    const QString target = m_dialogs->ExportDialog(this);
+    if (target.isEmpty())
+        return;
+    render::ToneTexts tone;
+    tone.signal = {text(fEdit),
+                   text(fInit),
+                   text(fFinal),
+                   text(Duration),
+                   text(Pulses),
+                   text(DutyCycle),
+                   text(FSList),
+                   sweepPageActive(),
+                   Logarithmic->isChecked(),
+                   PulsedOn->isChecked(),
+                   chkPositiveOffset->isChecked()};
+    tone.Amplitude = text(Amplitude);
+    tone.WaveForm = WaveForm->currentIndex();
+    tone.Quantization = m_audioOut->Quantization();
+    tone.RampMs = m_outputOptions->RampTime();
+    tone.Channels = m_outputOptions->Channels();
+    showExportResult(*m_messages, exportTone(this, tone, target));
+}
+
+void TfrmGenerator::ExportScript1Click()
+{
+    const QString script = m_dialogs->ExportScriptDialog(this);
+    if (script.isEmpty())
+        return;
+    const QString target = m_dialogs->ExportDialog(this);
+    if (target.isEmpty())
+        return;
+    render::ScriptOutput output;
+    output.FSList = text(FSList);
+    output.WaveForm = WaveForm->currentIndex();
+    output.Quantization = m_audioOut->Quantization();
+    output.chkPositiveOffset = chkPositiveOffset->isChecked();
+    output.RampMs = m_outputOptions->RampTime();
+    output.Channels = m_outputOptions->Channels();
+    showExportResult(*m_messages, exportScript(this, output, script, target));
 }
 
 void TfrmGenerator::FSListChange()

@@ -11,6 +11,7 @@
 
 #include "generator/companions/frequencyslider.h"
 #include "generator/engine/engine.h"
+#include "generator/engine/shaping.h"
 #include "generator/settings/memorypresets.h"
 #include "generator/shell/scripthost.h"
 
@@ -46,6 +47,7 @@ class FileDialogs;
 class HelpViewer;
 class LedShape;
 class MessageBoxes;
+class OutputOptionsMenus;
 class TAboutBox;
 class UpDown;
 class WaveFormList;
@@ -141,6 +143,9 @@ public:
     void SaveSweepSettingsAs1Click();
     void LoadSweepSettings1Click();
     void LoadSettings(const QString& Filename);
+    // The export commands of the File menu.
+    void ExportTone1Click();
+    void ExportScript1Click();
 
 signals:
     // File > Run Tone Script and File > Open Script Editor, for the script runner.
@@ -294,6 +299,8 @@ private:
     QMenu* File1;
     QAction* LoadSweepSettings1;
     QAction* SaveSweepSettingsAs1;
+    QAction* ExportTone1;
+    QAction* ExportScript1;
     QAction* RunScript1;
     QAction* OpenQuillpad1;
     QAction* Exit1;
@@ -319,6 +326,9 @@ private:
     QAction* Rename3;
 
     engine::EngineState m_engine;
+    // Soft start and stop and the output channels, between the engine and the output.
+    engine::ToneShaper m_shaper;
+    OutputOptionsMenus* m_outputOptions = nullptr;
     std::unique_ptr<audio::TAudioOut> m_audioOut;
     std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<MessageBoxes> m_messages;

@@ -3,6 +3,7 @@
 // monitor and checked: frequency (by our own zero-crossing count and by sox), level,
 // no dropouts, and the whole tone heard up to its last buffer.
 #include "generator/audio/taudioout.h"
+#include "generator/engine/shaping.h"
 
 #include <QFileInfo>
 #include <QProcess>
@@ -20,6 +21,8 @@
 #include <vector>
 
 using namespace varnel::audio;
+using varnel::engine::OutputChannels;
+using varnel::engine::ToneShaper;
 
 namespace {
 
@@ -221,18 +224,22 @@ class TestRealServer : public QObject {
 
     QTemporaryDir scratch;
 
-    // Records the sink's monitor while `play` runs; returns the recording.
+    // Records the sink's monitor while `play` runs; returns the recording (frames of
+    // `channels` samples).
     template <typename Play>
-    std::vector<std::int16_t> record(const QString& raw, Play play)
+    std::vector<std::int16_t> record(const QString& raw, Play play, int channels = 1)
     {
         QProcess parec;
         parec.setProcessEnvironment(recorderEnvironment());
         parec.setStandardOutputFile(raw);
         // One channel of the monitor: a mono recording of a stereo monitor would mix
         // both, which PipeWire does at a higher level than PulseAudio.
-        parec.start("parec", {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"),
-                              "--format=s16le", "--rate=" + QString::number(kRecordRate),
-                              "--channels=1", "--channel-map=front-left", "--latency-msec=20"});
+        parec.start(
+            "parec",
+            {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"), "--format=s16le",
+             "--rate=" + QString::number(kRecordRate), "--channels=" + QString::number(channels),
+             channels == 1 ? "--channel-map=front-left" : "--channel-map=front-left,front-right",
+             "--latency-msec=20"});
         if (!parec.waitForStarted(5000))
             return {};
         QTest::qWait(300);
@@ -260,6 +267,51 @@ private slots:
         QVERIFY(!names.isEmpty());
         for (const QString& name : names)
             QVERIFY(name.size() <= 31);
+    }
+
+    // Left Only: the tone on the left channel, silence on the right, as the monitor of
+    // a stereo sink records them.
+    void leftOnlyIsHeardOnTheLeftAlone()
+    {
+        Tone tone;
+        tone.seconds = 1;
+        ToneShaper shaper({0, OutputChannels::Left, 16, false});
+        TAudioOut out(makePortAudioBackend());
+        out.setStereo(true);
+        out.setFrameRate(44100);
+        out.setQuantization(16);
+        out.setNumBuffers(3);
+        out.setBufferSize(2 * 4096);
+        out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+            return shaper.fill(buffer, size, -1, [&](std::uint8_t* mono, std::int32_t bytes) {
+                return tone.fill(mono, bytes);
+            });
+        };
+        bool stopped = false;
+        out.OnStop = [&] { stopped = true; };
+        bool started = false;
+        const auto recording = record(
+            scratch.filePath("left.raw"),
+            [&] {
+                started = out.Start();
+                if (started)
+                    waitFor([&] { return stopped; }, 10000);
+            },
+            2);
+        QVERIFY2(started, qPrintable(out.ErrorMessage()));
+        double left = 0;
+        double right = 0;
+        for (std::size_t i = 0; i + 1 < recording.size(); i += 2) {
+            left += double(recording[i]) * recording[i];
+            right += double(recording[i + 1]) * recording[i + 1];
+        }
+        const double frames = double(recording.size() / 2);
+        left = std::sqrt(left / frames);
+        right = std::sqrt(right / frames);
+        std::printf("Left Only: rms left %.1f, right %.1f over %.3f s\n", left, right,
+                    frames / kRecordRate);
+        QVERIFY2(left > 1000, qPrintable(QString::number(left)));
+        QVERIFY2(right < 1, qPrintable(QString::number(right)));
     }
 
     void toneReachesTheServer_data()

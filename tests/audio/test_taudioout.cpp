@@ -261,6 +261,74 @@ private slots:
         QCOMPARE(notes.stops, 1);
     }
 
+    // A stop that plays out: stopped for the caller at once (one OnStop), while the
+    // device plays every queued buffer and the fills after the stop until the handler
+    // has no more data, and only then closes, without dropping anything.
+    void stopPlayingOutPlaysEveryFilledBuffer()
+    {
+        configure(44100, 16, 1024, 3);
+        tone.loop = true;
+        tone.samplesPerTone = 100000;
+        QVERIFY(out->Start());
+        device->play(700);
+        QCoreApplication::processEvents();
+        int fillsAfterStop = 0;
+        out->OnFillBuffer = [this, &fillsAfterStop](std::uint8_t* buffer, std::int32_t& size) {
+            // Two more buffers of data, then fills with none.
+            if (++fillsAfterStop > 2) {
+                size = 0;
+                return false;
+            }
+            return tone.fill(buffer, size);
+        };
+        out->StopPlayingOut();
+        QVERIFY(!out->Active());
+        QVERIFY(device->isOpen());
+        QCoreApplication::processEvents();
+        QCOMPARE(notes.stops, 1);
+        for (int round = 0; round < 50 && device->isOpen(); ++round) {
+            device->play(100);
+            QCoreApplication::processEvents();
+        }
+        QVERIFY(!device->isOpen());
+        QCOMPARE(device->lastCloseAtOnce(), std::optional<bool>(false));
+        QCOMPARE(notes.stops, 1);
+        // Every sample of every buffer that reported data was heard, in order.
+        const std::vector<std::uint8_t>& data = device->playedData();
+        const int heardSamples = tone.counter;
+        QCOMPARE(data.size(), static_cast<std::size_t>(heardSamples) * 2);
+        for (int i = 0; i < heardSamples; ++i) {
+            const auto value =
+                static_cast<std::int16_t>(data[2 * static_cast<std::size_t>(i)] |
+                                          (data[2 * static_cast<std::size_t>(i) + 1] << 8));
+            QCOMPARE(value, static_cast<std::int16_t>(CountingTone::sampleAt(i)));
+        }
+        QCOMPARE(out->Underruns(), 0);
+    }
+
+    void startDuringAPlayOutCutsItShort()
+    {
+        configure(44100, 16, 1024, 3);
+        tone.loop = true;
+        tone.samplesPerTone = 100000;
+        QVERIFY(out->Start());
+        device->play(700);
+        QCoreApplication::processEvents();
+        out->StopPlayingOut();
+        QCoreApplication::processEvents();
+        QCOMPARE(notes.stops, 1);
+        QVERIFY(out->Start());
+        QVERIFY(out->Active());
+        QCOMPARE(device->openCount(), 2);
+        QCoreApplication::processEvents();
+        // The cut play-out sends no second stop; the new stream its start.
+        QCOMPARE(notes.stops, 1);
+        QCOMPARE(notes.starts, 2);
+        out->StopAtOnce();
+        QCoreApplication::processEvents();
+        QCOMPARE(notes.stops, 2);
+    }
+
     void startWhileOpenFails()
     {
         configure(44100, 16, 4096, 2);

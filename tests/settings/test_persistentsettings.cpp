@@ -158,6 +158,63 @@ private slots:
         QCOMPARE(*store.m_values["Flashscreenwhenfinished"], 1);
     }
 
+    void outputOptionsReadOnTheirOwn_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<int>("ramp");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<bool>("nineRead");
+        const QByteArray nine = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=2\n"
+                                "Flashscreenwhenfinished=1\nDisableScreensaver=0\n"
+                                "FreqSlider1=1\nPositiveOffset=1\n";
+        QTest::newRow("both missing") << nine << 0 << 0 << true;
+        QTest::newRow("both set") << nine + "RampTime=20\nChannels=4\n" << 20 << 4 << true;
+        QTest::newRow("ramp not offered") << nine + "RampTime=7\nChannels=2\n" << 0 << 2 << true;
+        QTest::newRow("ramp no number") << nine + "RampTime=soft\nChannels=3\n" << 0 << 3 << true;
+        QTest::newRow("channels out of range") << nine + "RampTime=50\nChannels=5\n"
+                                               << 50 << 0 << true;
+        QTest::newRow("negative channels") << nine + "RampTime=5\nChannels=-1\n" << 5 << 0 << true;
+        // The options do not depend on the nine either.
+        QTest::newRow("nine incomplete")
+            << QByteArray("Fs=4\nRampTime=10\nChannels=1\n") << 10 << 1 << false;
+    }
+
+    void outputOptionsReadOnTheirOwn()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(int, ramp);
+        QFETCH(int, channels);
+        QFETCH(bool, nineRead);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + ini);
+        file.close();
+        const QSettingsStore store(path);
+        const OutputOptionSettings options = readOutputOptionSettings(store);
+        QCOMPARE(options.RampTime, ramp);
+        QCOMPARE(options.Channels, channels);
+        QCOMPARE(readPersistentSettings(store).Fs, nineRead ? 4 : kDefaults.Fs);
+    }
+
+    void outputOptionsWrittenOnlyOnceChosen()
+    {
+        // Never chosen: nothing is added to the store.
+        FakeStore store;
+        writeOutputOptionSettings(store, {});
+        QVERIFY(store.m_written.empty());
+        // Chosen, then set back to Off and Mono: the stored values follow.
+        writeOutputOptionSettings(store, {10, 0});
+        QVERIFY((store.m_written == std::vector<QString>{"RampTime"}));
+        QCOMPARE(*store.m_values["RampTime"], 10);
+        writeOutputOptionSettings(store, {0, 2});
+        QCOMPARE(*store.m_values["RampTime"], 0);
+        QCOMPARE(*store.m_values["Channels"], 2);
+        writeOutputOptionSettings(store, {});
+        QCOMPARE(*store.m_values["Channels"], 0);
+    }
+
     void iniRoundTripAndFailedFlush()
     {
         QTemporaryDir dir;

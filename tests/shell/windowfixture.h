@@ -40,9 +40,13 @@ public:
         ++openCalls;
         return openChoice;
     }
+    QString ExportDialog(QWidget*) override { return exportChoice; }
+    QString ExportScriptDialog(QWidget*) override { return exportScriptChoice; }
 
     QString saveChoice;
     QString openChoice;
+    QString exportChoice;
+    QString exportScriptChoice;
     int saveCalls = 0;
     int openCalls = 0;
 };

@@ -25,6 +25,7 @@
 using namespace varnel::render;
 using varnel::engine::DeriveOutcome;
 using varnel::engine::EngineState;
+using varnel::engine::OutputChannels;
 
 namespace fs = std::filesystem;
 
@@ -151,8 +152,8 @@ Decoded decode(const fs::path& path)
     result.format = info.format;
     result.sampleRate = info.samplerate;
     result.channels = info.channels;
-    result.samples.resize(static_cast<std::size_t>(info.frames));
-    sf_read_short(file, result.samples.data(), info.frames);
+    result.samples.resize(static_cast<std::size_t>(info.frames * info.channels));
+    sf_readf_short(file, result.samples.data(), info.frames);
     sf_close(file);
     return result;
 }
@@ -304,6 +305,58 @@ TEST_F(RenderProgram, DefaultToneStartsWithTheEngineFirstSamples)
     ASSERT_GT(bytes.size(), 46u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[44]), 146);
     EXPECT_EQ(static_cast<unsigned char>(bytes[45]), 163);
+}
+
+TEST_F(RenderProgram, RampAndChannelsShapeTheFileAsTheLibraryRendersThem)
+{
+    ToneTexts tone;
+    tone.signal.SweepPage = false;
+    tone.signal.Duration = "1";
+    tone.WaveForm = 1;
+    tone.RampMs = 20;
+    const std::vector<short> mono = engineSamples(tone);
+    struct Case {
+        std::string name;
+        OutputChannels channels;
+        int fileChannels;
+    };
+    for (const Case& c :
+         {Case{"mono", OutputChannels::Mono, 1}, Case{"both", OutputChannels::Both, 2},
+          Case{"left", OutputChannels::Left, 2}, Case{"right", OutputChannels::Right, 2},
+          Case{"inverted", OutputChannels::Inverted, 2}}) {
+        SCOPED_TRACE(c.name);
+        const fs::path out = file(c.name + ".flac");
+        const RunResult result = run({"-o", out.string(), "--duration", "1", "--wave", "square",
+                                      "--ramp", "20", "--channels", c.name});
+        ASSERT_EQ(result.exitCode, 0) << result.err;
+        const Decoded decoded = decode(out);
+        ASSERT_EQ(decoded.channels, c.fileChannels);
+        ToneTexts shaped = tone;
+        shaped.Channels = c.channels;
+        EXPECT_EQ(decoded.samples, engineSamples(shaped));
+        ASSERT_EQ(decoded.samples.size(), mono.size() * static_cast<std::size_t>(c.fileChannels));
+        if (c.channels == OutputChannels::Left) {
+            for (std::size_t i = 0; i < mono.size(); ++i) {
+                ASSERT_EQ(decoded.samples[2 * i], mono[i]);
+                ASSERT_EQ(decoded.samples[2 * i + 1], 0);
+            }
+        }
+    }
+    // The ramp shows in the file: silence at both ends, full scale between.
+    EXPECT_EQ(mono.front(), 0);
+    EXPECT_EQ(mono.back(), 0);
+    EXPECT_EQ(mono[mono.size() / 2 - 1], 32767);
+
+    const RunResult help = run({"--help"});
+    EXPECT_NE(help.out.find("--ramp MS"), std::string::npos);
+    EXPECT_NE(help.out.find("--channels mono|both|left|right|inverted"), std::string::npos);
+    for (const std::vector<std::string>& bad :
+         {std::vector<std::string>{"--ramp", "-1"}, {"--ramp", "5ms"}, {"--channels", "centre"}}) {
+        std::vector<std::string> args{"-o", file("bad.wav").string()};
+        args.insert(args.end(), bad.begin(), bad.end());
+        EXPECT_EQ(run(args).exitCode, 2) << bad[1];
+    }
+    EXPECT_FALSE(fs::exists(file("bad.wav")));
 }
 
 TEST_F(RenderProgram, TextsReadAsTheWindowReadsThem)

@@ -39,8 +39,9 @@ constexpr std::string_view kUsage =
   or:  Varnel_Render -o OUT.wav [output options] SCRIPT.vns
   or:  Varnel_Render --timeline [--csv] [output options] SCRIPT.vns
 
-Renders one tone or sweep of the Varnel Generator's engine to a mono sound file:
-one start of the tone with Loop off, exactly duration x sample rate samples.
+Renders one tone or sweep of the Varnel Generator's engine to a sound file, mono
+unless --channels says otherwise: one start of the tone with Loop off, exactly
+duration x sample rate samples.
 The format follows the name: .flac, .aiff (or .aif), WAV otherwise.
 
 With a tone script, renders the script as the generator plays it: its tone and
@@ -48,7 +49,7 @@ sweep lines one after another, its delays as silence; pause and rem lines are
 skipped, and an end or repeat line ends the rendering. A tone that the
 generator's output would refuse to start (one no longer than its first buffer of
 16384 bytes) ends the rendering with the output's error. The output options are
---bandwidth, --bits, --wave and --offset.
+--bandwidth, --bits, --wave, --offset, --ramp and --channels.
 
 An interrupt removes the unfinished file. While standard error is a terminal, a
 long rendering shows its progress there.
@@ -74,11 +75,24 @@ not a number becomes the field's default):
   --bits 8|16          sample width (default 16)
   --wave sine|square|triangular   wave form (default sine)
   --offset             shift the signal into the positive half of the range
+  --ramp MS            soft start and stop: each tone rises and falls over MS
+                       milliseconds (raised cosine); 0 starts and stops at once
+                       (default 0)
+  --channels mono|both|left|right|inverted
+                       mono writes one channel (default); the others write two:
+                       the tone on both, on the left or the right only (silence
+                       on the other), or on both with the right one inverted
   --timeline           print the script's timeline instead of rendering it
   --csv                with --timeline: print it as CSV
   -h, --help           show this help
   --version            show the version
 )";
+
+constexpr std::array<std::string_view, engine::kOutputChannelsItems> kChannelNames = {
+    "mono", "both", "left", "right", "inverted"};
+
+// Longer ramps than this are no soft start but a fade, which a sweep does better.
+constexpr std::int32_t kMaxRampMs = 1000;
 
 constexpr std::array<std::string_view, 5> kBandwidths = {"5512.5", "11025", "22050", "24000",
                                                          "48000"};
@@ -296,6 +310,24 @@ Options parseOptions(int argc, char** argv)
                 options.tone.WaveForm = 2;
             else
                 throw UsageError("--wave must be sine, square or triangular");
+        } else if (option == "--ramp") {
+            const std::string ramp = value();
+            std::int32_t ms = -1;
+            try {
+                ms = script::StrToInt(ramp);
+            } catch (const script::ConversionError&) {
+            }
+            if (ms < 0 || ms > kMaxRampMs)
+                throw UsageError("--ramp must be a whole number of milliseconds from 0 to " +
+                                 std::to_string(kMaxRampMs));
+            options.tone.RampMs = ms;
+        } else if (option == "--channels") {
+            const std::string channels = value();
+            const auto found = std::find(kChannelNames.begin(), kChannelNames.end(), channels);
+            if (found == kChannelNames.end())
+                throw UsageError("--channels must be mono, both, left, right or inverted");
+            options.tone.Channels =
+                static_cast<engine::OutputChannels>(found - kChannelNames.begin());
         } else if (option == "--timeline") {
             options.timeline = true;
         } else if (option == "--csv") {
@@ -348,10 +380,11 @@ void render(Options& options)
     if (state.SamplesPerTone <= 0)
         throw UsageError("the duration gives no samples: nothing to write");
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    if (state.SamplesPerTone > maxSamplesFor(format, options.tone.Quantization))
+    const std::int32_t channels = engine::ChannelCount(options.tone.Channels);
+    if (state.SamplesPerTone > maxFramesFor(format, options.tone.Quantization, channels))
         throw UsageError("the tone is too long for this file format; write a .flac file");
-    const std::int64_t width = options.tone.Quantization == 16 ? 2 : 1;
-    SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization);
+    const std::int64_t width = (options.tone.Quantization == 16 ? 2 : 1) * channels;
+    SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization, channels);
     OutputSink sink(writer, maxBytesFor(format),
                     "the tone is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
@@ -373,11 +406,14 @@ int renderScriptFile(const Options& options)
     output.WaveForm = options.tone.WaveForm;
     output.Quantization = options.tone.Quantization;
     output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
+    output.RampMs = options.tone.RampMs;
+    output.Channels = options.tone.Channels;
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    const std::int64_t width = output.Quantization == 16 ? 2 : 1;
+    const std::int32_t channels = engine::ChannelCount(output.Channels);
+    const std::int64_t width = (output.Quantization == 16 ? 2 : 1) * channels;
     script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
     SoundFileWriter writer(options.output, engine::DeriveSampleRate(output.FSList),
-                           output.Quantization);
+                           output.Quantization, channels);
     OutputSink sink(writer, maxBytesFor(format),
                     "the script is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);

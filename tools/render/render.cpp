@@ -23,13 +23,18 @@ void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& s
 {
     const engine::FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage,
                                         tone.Quantization};
-    const std::int64_t width = tone.Quantization == 16 ? 2 : 1;
+    engine::ToneShaper shaper({engine::RampSamples(tone.RampMs, state.SampleRate), tone.Channels,
+                               tone.Quantization, state.OffsetEnabled});
+    const engine::ToneShaper::MonoFill engineFill = [&](std::uint8_t* buffer, std::int32_t size) {
+        return engine::FillBuffer(state, buffer, size, settings);
+    };
     engine::StartTone(state);
-    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kChunkSamples * width));
+    shaper.start();
+    std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kChunkSamples * shaper.frameBytes()));
     for (std::int64_t remaining = std::max<std::int64_t>(state.SamplesPerTone, 0); remaining > 0;) {
         const std::int64_t samples = std::min(remaining, kChunkSamples);
-        const auto bytes = static_cast<std::int32_t>(samples * width);
-        engine::FillBuffer(state, chunk.data(), bytes, settings);
+        auto bytes = static_cast<std::int32_t>(samples * shaper.frameBytes());
+        shaper.fill(chunk.data(), bytes, remaining, engineFill);
         sink.write(chunk.data(), static_cast<std::size_t>(bytes));
         remaining -= samples;
     }

@@ -4,6 +4,7 @@
 
 #include "generator/engine/engine.h"
 #include "generator/engine/parameters.h"
+#include "generator/engine/shaping.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@ struct ToneTexts {
     std::string Amplitude = "100";
     std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
     std::int32_t Quantization = 16; // 16, or 8 bits
+    std::int32_t RampMs = 0;        // soft start and stop; 0 starts and stops at once
+    engine::OutputChannels Channels = engine::OutputChannels::Mono;
 };
 
 // Receives the samples exactly as the engine fills an output buffer: 16-bit signed
@@ -34,7 +37,8 @@ public:
 engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone);
 
 // One start of the engine with Loop off (counter and phase reset): writes exactly
-// SamplesPerTone samples (none when that is 0 or less) to the sink.
+// SamplesPerTone samples (none when that is 0 or less) to the sink, rising and falling
+// over the tone's ramp time, in frames of the tone's channels.
 void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& sink);
 
 } // namespace varnel::render

@@ -29,6 +29,8 @@ public:
         m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
         m_tone.WaveForm = output.WaveForm;
         m_tone.Quantization = output.Quantization;
+        m_tone.RampMs = output.RampMs;
+        m_tone.Channels = output.Channels;
         m_sampleRate = engine::DeriveSampleRate(output.FSList);
     }
 
@@ -68,7 +70,8 @@ public:
             return;
         }
         const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
-        const std::int64_t width = m_tone.Quantization == 16 ? 2 : 1;
+        const std::int64_t width =
+            (m_tone.Quantization == 16 ? 2 : 1) * engine::ChannelCount(m_tone.Channels);
         const std::vector<std::uint8_t> silence(static_cast<std::size_t>(m_sampleRate * width),
                                                 zeroLine);
         for (std::int64_t second = 0; second < seconds; ++second)

@@ -19,6 +19,8 @@ struct ScriptOutput {
     std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
     std::int32_t Quantization = 16; // 16, or 8 bits
     bool chkPositiveOffset = false;
+    std::int32_t RampMs = 0; // each tone and sweep line rises and falls over it
+    engine::OutputChannels Channels = engine::OutputChannels::Mono;
     // The output's buffer size in bytes (the generator's default): a tone that its
     // first fill already ends is refused, as the output refuses it.
     std::int32_t BufferSize = 16384;

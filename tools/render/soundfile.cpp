@@ -69,14 +69,14 @@ std::int64_t maxBytesFor(SoundFileFormat format)
     return 0xFFFFFFFFLL - 4096;
 }
 
-std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits)
+std::int64_t maxFramesFor(SoundFileFormat format, std::int32_t bits, std::int32_t channels)
 {
-    return maxBytesFor(format) / (bits == 16 ? 2 : 1);
+    return maxBytesFor(format) / ((bits == 16 ? 2 : 1) * channels);
 }
 
 SoundFileWriter::SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,
-                                 std::int32_t bits)
-    : m_shownName(target), m_target(script::saveTarget(target)), m_bits(bits)
+                                 std::int32_t bits, std::int32_t channels)
+    : m_shownName(target), m_target(script::saveTarget(target)), m_bits(bits), m_channels(channels)
 {
     // Only a regular file is replaced: a device, a pipe or a folder stays what it is.
     std::error_code error;
@@ -86,7 +86,7 @@ SoundFileWriter::SoundFileWriter(const std::filesystem::path& target, std::int32
     m_temporary = temporaryBeside(m_target);
     SF_INFO info{};
     info.samplerate = sampleRate;
-    info.channels = 1;
+    info.channels = channels;
     info.format = formatCode(soundFileFormatFor(m_target), bits);
     m_file = sf_open(m_temporary.string().c_str(), SFM_WRITE, &info);
     if (m_file == nullptr)
@@ -126,8 +126,8 @@ void SoundFileWriter::write(const std::uint8_t* bytes, std::size_t size)
         for (std::size_t i = 0; i < size; ++i)
             samples[i] = static_cast<short>((bytes[i] - 128) * 256);
     }
-    const auto frames = static_cast<sf_count_t>(samples.size());
-    if (sf_write_short(m_file, samples.data(), frames) != frames)
+    const auto frames = static_cast<sf_count_t>(samples.size()) / m_channels;
+    if (sf_writef_short(m_file, samples.data(), frames) != frames)
         fail(sf_strerror(m_file));
 }
 

@@ -28,13 +28,13 @@ enum class SoundFileFormat { Wav, Flac, Aiff };
 // The format for an output name: .flac, .aiff or .aif (in any case), WAV otherwise.
 SoundFileFormat soundFileFormatFor(const std::filesystem::path& path);
 
-// A mono PCM file of 16-bit signed or 8-bit samples. 8-bit samples are stored
-// unsigned in WAV and signed in FLAC and AIFF (the only 8-bit forms those hold); each
-// stores the same sample value as the engine's byte.
+// A PCM file of one channel, or two interleaved ones, of 16-bit signed or 8-bit samples. 8-bit
+// samples are stored unsigned in WAV and signed in FLAC and AIFF (the only 8-bit forms those hold);
+// each stores the same sample value as the engine's byte.
 class SoundFileWriter : public SampleSink {
 public:
-    SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,
-                    std::int32_t bits);
+    SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate, std::int32_t bits,
+                    std::int32_t channels = 1);
     ~SoundFileWriter() override;
     SoundFileWriter(const SoundFileWriter&) = delete;
     SoundFileWriter& operator=(const SoundFileWriter&) = delete;
@@ -52,6 +52,7 @@ private:
     std::filesystem::path m_target;
     std::filesystem::path m_temporary;
     std::int32_t m_bits;
+    std::int32_t m_channels;
     struct sf_private_tag* m_file = nullptr;
 };
 
@@ -59,7 +60,8 @@ private:
 // count their data in 32 bits.
 std::int64_t maxBytesFor(SoundFileFormat format);
 
-// The largest number of samples of the given width that a file of the format holds.
-std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits);
+// The largest number of frames of samples of the given width that a file of the format
+// holds.
+std::int64_t maxFramesFor(SoundFileFormat format, std::int32_t bits, std::int32_t channels);
 
 } // namespace varnel::render

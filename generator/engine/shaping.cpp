@@ -1,0 +1,160 @@
+#include "generator/engine/shaping.h"
+
+#include "generator/engine/engine.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace varnel::engine {
+
+namespace {
+
+// The sample as the 16-bit-scale value the fill converted: exact for 16 bits; for 8
+// bits the byte's own value times 256, which converts back to the same byte.
+std::int32_t readSample(const std::uint8_t* bytes, std::int32_t width)
+{
+    if (width == 2)
+        return static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8));
+    return (bytes[0] - 128) * 256;
+}
+
+void writeSample(std::uint8_t* bytes, std::int32_t width, std::int32_t value)
+{
+    if (width == 2) {
+        const auto bits = static_cast<std::uint32_t>(value);
+        bytes[0] = static_cast<std::uint8_t>(bits & 0xFFu);
+        bytes[1] = static_cast<std::uint8_t>((bits >> 8) & 0xFFu);
+    } else {
+        bytes[0] = EightBitByte(value);
+    }
+}
+
+} // namespace
+
+double RiseGain(std::int64_t k, std::int64_t rampSamples)
+{
+    if (k >= rampSamples)
+        return 1.0;
+    if (k <= 0)
+        return 0.0;
+    const double x = static_cast<double>(k) / static_cast<double>(rampSamples);
+    return 0.5 - 0.5 * std::cos(3.14159265358979323846 * x);
+}
+
+std::int32_t RampSamples(std::int32_t rampMs, std::int32_t sampleRate)
+{
+    if (rampMs <= 0 || sampleRate <= 0)
+        return 0;
+    return static_cast<std::int32_t>(static_cast<std::int64_t>(rampMs) * sampleRate / 1000);
+}
+
+std::int64_t HeardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill)
+{
+    if (samplesLeft <= 0 || samplesPerFill <= 0)
+        return 0;
+    return (samplesLeft - 1) / samplesPerFill * samplesPerFill;
+}
+
+ToneShaper::ToneShaper(const ShapeSettings& settings) : m_settings(settings) {}
+
+bool ToneShaper::identity() const
+{
+    return m_settings.RampSamples <= 0 && m_settings.Channels == OutputChannels::Mono;
+}
+
+std::int32_t ToneShaper::frameBytes() const
+{
+    return (m_settings.Quantization == 16 ? 2 : 1) * ChannelCount(m_settings.Channels);
+}
+
+void ToneShaper::start()
+{
+    m_position = 0;
+    m_requestedFall = -1;
+}
+
+void ToneShaper::beginFall()
+{
+    if (m_requestedFall < 0)
+        m_requestedFall = m_position;
+}
+
+double ToneShaper::gain(std::int64_t position, std::optional<std::int64_t> naturalFall) const
+{
+    const std::int64_t ramp = m_settings.RampSamples;
+    double g = RiseGain(position, ramp);
+    if (naturalFall && position >= *naturalFall)
+        g *= RiseGain(ramp - 1 - (position - *naturalFall), ramp);
+    if (m_requestedFall >= 0 && position >= m_requestedFall)
+        g *= RiseGain(ramp - 1 - (position - m_requestedFall), ramp);
+    return g;
+}
+
+void ToneShaper::shape(const std::uint8_t* mono, std::int32_t samples, std::uint8_t* out,
+                       std::int64_t samplesLeft)
+{
+    const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
+    const std::int32_t ramp = m_settings.RampSamples;
+    // Where the fall before the tone's own end begins; before the start when the tone
+    // is shorter than its ramp.
+    std::optional<std::int64_t> naturalFall;
+    if (samplesLeft >= 0)
+        naturalFall = m_position + samplesLeft - ramp;
+    const std::int32_t mid = m_settings.OffsetEnabled ? 16384 : 0;
+    const std::int32_t silence = 0;
+    const OutputChannels channels = m_settings.Channels;
+    for (std::int32_t i = 0; i < samples; ++i, ++m_position) {
+        std::int32_t value = readSample(mono + i * width, width);
+        if (ramp > 0) {
+            const double g = gain(m_position, naturalFall);
+            value = mid + static_cast<std::int32_t>(std::lround((value - mid) * g));
+        }
+        switch (channels) {
+        case OutputChannels::Mono:
+            writeSample(out + i * width, width, value);
+            break;
+        case OutputChannels::Both:
+            writeSample(out + 2 * i * width, width, value);
+            writeSample(out + (2 * i + 1) * width, width, value);
+            break;
+        case OutputChannels::Left:
+            writeSample(out + 2 * i * width, width, value);
+            writeSample(out + (2 * i + 1) * width, width, silence);
+            break;
+        case OutputChannels::Right:
+            writeSample(out + 2 * i * width, width, silence);
+            writeSample(out + (2 * i + 1) * width, width, value);
+            break;
+        case OutputChannels::Inverted:
+            writeSample(out + 2 * i * width, width, value);
+            writeSample(out + (2 * i + 1) * width, width, std::min(-value, 32767));
+            break;
+        }
+    }
+}
+
+bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t samplesLeft,
+                      const MonoFill& fill)
+{
+    if (identity())
+        return fill(buffer, size);
+    const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
+    std::int64_t samples = std::max(size, 0) / frameBytes();
+    if (m_requestedFall >= 0) {
+        samples = std::clamp<std::int64_t>(m_requestedFall + m_settings.RampSamples - m_position, 0,
+                                           samples);
+        if (samples == 0) {
+            size = 0;
+            return false;
+        }
+    }
+    const auto count = static_cast<std::int32_t>(samples);
+    m_mono.resize(static_cast<std::size_t>(count * width));
+    const bool more = fill(m_mono.data(), count * width);
+    shape(m_mono.data(), count, buffer, samplesLeft);
+    size = count * frameBytes();
+    return more;
+}
+
+} // namespace varnel::engine
