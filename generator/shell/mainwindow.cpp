@@ -12,6 +12,7 @@
 #include "generator/shell/ledshape.h"
 #include "generator/shell/messageboxes.h"
 #include "generator/shell/ownedwindow.h"
+#include "generator/shell/statusreadout.h"
 #include "generator/shell/updown.h"
 #include "generator/shell/version.h"
 #include "generator/shell/waveformlist.h"
@@ -32,6 +33,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 
@@ -148,6 +150,8 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
     createControls();
     createMenus();
+    m_readout = new varnel::shell::StatusReadout(statusBar(), *m_audioOut, m_engine,
+                                                 [this] { return fillSettings(); });
     connectHandlers();
     FormCreate();
 
@@ -367,8 +371,11 @@ void TfrmGenerator::createMenus()
         action(Recall1, "DisableScreensaver", tr("Disable Screensaver when active"));
     Flashscreenwhenfinished1 =
         action(Recall1, "Flashscreenwhenfinished1", tr("Flash screen when finished"));
-    for (QAction* item : {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1})
+    ShowStatusBar1 = action(Recall1, "ShowStatusBar1", tr("Show &Status Bar"));
+    for (QAction* item :
+         {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1, ShowStatusBar1})
         item->setCheckable(true);
+    ShowStatusBar1->setChecked(true);
     // The window's definition checks these two; the settings load decides at start.
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
@@ -457,6 +464,8 @@ void TfrmGenerator::connectHandlers()
     connect(FreqSlider1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::FreqSlider1Click));
     connect(DisableScreensaver, &QAction::triggered, this,
             guardedSlot(&TfrmGenerator::DisableScreensaverClick));
+    // The bar follows the mark, also when the settings load sets it.
+    connect(ShowStatusBar1, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
@@ -671,6 +680,7 @@ void TfrmGenerator::LoadRegistrySettings()
     DisableScreensaver->setChecked(settings.DisableScreensaver);
     FreqSlider1->setChecked(settings.FreqSlider1);
     chkPositiveOffset->setChecked(settings.PositiveOffset);
+    ShowStatusBar1->setChecked(settings.StatusBar);
 }
 
 void TfrmGenerator::SaveRegistrySettings()
@@ -685,6 +695,7 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.DisableScreensaver = DisableScreensaver->isChecked();
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
+    settings.StatusBar = ShowStatusBar1->isChecked();
     // The window closes whether or not the settings could be kept.
     if (writePersistentSettings(*m_settings, settings))
         return;
@@ -871,6 +882,7 @@ void TfrmGenerator::OnButtonClick()
     // the frequency state of the last accepted one.
     fEditExit();
     StartTone(m_engine);
+    m_readout->toneStarting(m_engine);
     setOutputSettingsEnabled(false);
     m_audioOut->setStereo(false);
     m_audioOut->setFrameRate(m_engine.SampleRate);
@@ -933,9 +945,13 @@ void TfrmGenerator::AudioOut1Stop()
 
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
-    const FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
-                                m_audioOut->Quantization()};
-    return FillBuffer(m_engine, Buffer, Size, settings);
+    return FillBuffer(m_engine, Buffer, Size, fillSettings());
+}
+
+FillSettings TfrmGenerator::fillSettings() const
+{
+    return FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+                        m_audioOut->Quantization()};
 }
 
 void TfrmGenerator::FSListChange()

@@ -38,6 +38,9 @@ class TAboutBox;
 class TAudioOut;
 class UpDown;
 class WaveFormList;
+namespace varnel::shell {
+class StatusReadout;
+}
 
 class TfrmGenerator : public QMainWindow {
     Q_OBJECT
@@ -230,6 +233,7 @@ public:
     QAction* FreqSlider1;
     QAction* DisableScreensaver;
     QAction* Flashscreenwhenfinished1;
+    QAction* ShowStatusBar1;
     QAction* OnOff1;
     QMenu* About1;
     QAction* Help1;
@@ -287,6 +291,8 @@ private:
     void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
+    // What a fill reads of the window now.
+    FillSettings fillSettings() const;
     // True when an item of the window's menus has `pressed` as its shortcut.
     bool menuShortcut(QKeyCombination pressed) const;
 
@@ -299,6 +305,7 @@ private:
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
+    varnel::shell::StatusReadout* m_readout = nullptr;
     Companions m_companions;
     MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
