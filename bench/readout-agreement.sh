@@ -11,7 +11,7 @@
 # run 2.9 s ahead). The readout writes its debug lines (QT_LOGGING_RULES), the sweep is
 # preset 1 of a tone settings file recalled with Memory 1 and started with F5, and
 # bench/readout_agreement.py compares each readout with the recording.
-set -euo pipefail
+set -uo pipefail
 export VARNELSIG=$(realpath "${1:?usage: readout-agreement.sh path/to/Varnelsig [BUFFERS SIZE]}")
 buffers=${2:-2}
 size=${3:-4}

@@ -38,7 +38,14 @@ StatusReadout::StatusReadout(QStatusBar* bar, const TAudioOut& output, const Eng
       m_output(output), m_engine(engine), m_fillSettings(std::move(fillSettings))
 {
     m_label->setObjectName(QStringLiteral("lblReadout"));
-    m_bar->addWidget(m_label, 1);
+    m_label->setTextFormat(Qt::PlainText);
+    // A label of fixed size: a new text then repaints the label alone, where a label
+    // that may change its size hint would lay out the whole fixed-size window again
+    // at every update.
+    const QString widest = readoutText(22050.0, 5999.9, 5999.0, 1e-5f);
+    m_label->setFixedSize(m_label->fontMetrics().horizontalAdvance(widest) + 8,
+                          m_label->sizeHint().height());
+    m_bar->addWidget(m_label);
     // The window has a fixed size; a grip would only suggest otherwise.
     m_bar->setSizeGripEnabled(false);
     m_timer->setInterval(kIntervalMs);
