@@ -17,6 +17,8 @@
 #include <cstdio>
 #include <functional>
 
+namespace varnel::desktop {
+
 namespace {
 
 enum class Sheet { Settings, Script };
@@ -65,7 +67,7 @@ QPixmap fileTypeIcon(Sheet kind, int size)
     const int badge = int(s * (kind == Sheet::Script ? 0.46 : 0.56));
     const QPointF at = kind == Sheet::Script ? QPointF(s * 0.5 - badge / 2.0, s * 0.48)
                                              : QPointF(s * 0.5 - badge / 2.0, s * 0.34);
-    painter.drawPixmap(at, programIconPixmap(std::max(badge, 1)));
+    painter.drawPixmap(at, resources::programIconPixmap(std::max(badge, 1)));
     return pixmap;
 }
 
@@ -82,6 +84,14 @@ bool writeIcon(const QString& folder, const QString& context, const QString& nam
 }
 
 } // namespace
+
+} // namespace varnel::desktop
+
+using varnel::desktop::fileTypeIcon;
+using varnel::desktop::Sheet;
+using varnel::desktop::writeIcon;
+using varnel::editor::editorIconPixmap;
+using varnel::resources::programIconPixmap;
 
 int main(int argc, char* argv[])
 {

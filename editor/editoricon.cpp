@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace varnel::editor {
+
 QPixmap editorIconPixmap(int size)
 {
     QPixmap pixmap(size, size);
@@ -65,3 +67,5 @@ QIcon editorIcon()
         icon.addPixmap(editorIconPixmap(size));
     return icon;
 }
+
+} // namespace varnel::editor

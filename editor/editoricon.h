@@ -5,8 +5,12 @@
 #include <QIcon>
 #include <QPixmap>
 
+namespace varnel::editor {
+
 // The icon at the given edge length in pixels: a sheet with a strip of tabs, as the
 // editor's window has one tab per script line, and a green sine trace.
 QPixmap editorIconPixmap(int size);
 // The icon in the usual sizes.
 QIcon editorIcon();
+
+} // namespace varnel::editor

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+namespace varnel::editor {
+
 namespace {
 
 constexpr const char* kScriptFilter = "Varnel Generator Scripts (*.vns)";
@@ -73,3 +75,5 @@ QString withFullStop(const QString& text)
         return text;
     return text + u'.';
 }
+
+} // namespace varnel::editor

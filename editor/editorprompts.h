@@ -7,6 +7,8 @@
 class QFileDialog;
 class QWidget;
 
+namespace varnel::editor {
+
 // The application title: the caption of every message box of the editor.
 inline constexpr const char* kApplicationTitle = "Varnel Script Editor";
 
@@ -56,3 +58,5 @@ private:
 // The error box's text rule: a full stop is added unless the text is empty or already
 // ends with a full stop or a character of lower code (a space, a quote, a bracket...).
 QString withFullStop(const QString& text);
+
+} // namespace varnel::editor

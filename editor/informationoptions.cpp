@@ -3,6 +3,8 @@
 #include <iostream>
 #include <string_view>
 
+namespace varnel::editor {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -38,3 +40,5 @@ std::optional<int> answerInformationOption(int argc, char** argv)
     }
     return std::nullopt;
 }
+
+} // namespace varnel::editor

@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+namespace varnel::editor {
+
 LineRecordTable::LineRecordTable()
 {
     (*this)[kCopyBuffer].Command = kNothingCopied;
@@ -32,3 +34,5 @@ void LineRecordTable::removeLine(int line, int lineCount)
     for (int slot = line; slot < lineCount; ++slot)
         (*this)[slot] = (*this)[slot + 1];
 }
+
+} // namespace varnel::editor

@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varnel::editor {
+
 // Values of MemoryRecord::Command, in the order of the command selector's items.
 // kNothingCopied occurs only in the copy buffer.
 enum : std::int32_t {
@@ -61,3 +63,5 @@ private:
 
     std::array<MemoryRecord, kLastSlot + 2> m_slots;
 };
+
+} // namespace varnel::editor

@@ -8,6 +8,11 @@
 #include <QApplication>
 #include <QFont>
 
+using varnel::editor::answerInformationOption;
+using varnel::editor::editorIcon;
+using varnel::editor::scriptPathFromArguments;
+using varnel::editor::TMainForm;
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = answerInformationOption(argc, argv))

@@ -26,6 +26,8 @@
 #include <limits>
 #include <optional>
 
+namespace varnel::editor {
+
 namespace {
 
 constexpr int kClientWidth = 379;
@@ -515,11 +517,11 @@ void TMainForm::loadCommandLineScript(const QString& path)
 
 void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
 {
-    std::optional<TextLineReader> reader;
+    std::optional<script::TextLineReader> reader;
     try {
-        reader.emplace(TextLineReader::openFile(filePath(fileName)));
-    } catch (const FileError& error) {
-        showError(QString::fromStdString(fileErrorMessage(error)));
+        reader.emplace(script::TextLineReader::openFile(filePath(fileName)));
+    } catch (const script::FileError& error) {
+        showError(QString::fromStdString(script::fileErrorMessage(error)));
         return;
     }
     const ScriptLoadResult result =
@@ -558,9 +560,10 @@ void TMainForm::SaveScript1Click()
         m_dialogs->keepSavePath(fileName);
     }
     try {
-        WriteScriptFile(filePath(fileName), scriptLinesFromRecords(LineRecords, lineCount()));
-    } catch (const FileError& error) {
-        showError(QString::fromStdString(fileErrorMessage(error)));
+        script::WriteScriptFile(filePath(fileName),
+                                scriptLinesFromRecords(LineRecords, lineCount()));
+    } catch (const script::FileError& error) {
+        showError(QString::fromStdString(script::fileErrorMessage(error)));
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
     }
@@ -582,3 +585,5 @@ void TMainForm::Timeline1Click()
     m_timeline->raise();
     m_timeline->activateWindow();
 }
+
+} // namespace varnel::editor

@@ -14,7 +14,6 @@
 #include <QMainWindow>
 #include <memory>
 
-class MessageBoxes;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -23,6 +22,10 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 class QSlider;
+
+namespace varnel::editor {
+
+class MessageBoxes;
 class ScriptFileDialogs;
 class TabControl;
 class TimelineWindow;
@@ -149,3 +152,5 @@ private:
     // store a half-shown record.
     bool m_showing = false;
 };
+
+} // namespace varnel::editor

@@ -4,6 +4,10 @@
 #include "scriptformat/scriptline.h"
 #include "scriptformat/textfile.h"
 
+namespace varnel::editor {
+
+using script::ScriptCommand;
+
 namespace {
 
 ScriptCommand scriptCommand(std::int32_t command)
@@ -44,7 +48,7 @@ std::int32_t recordCommand(ScriptCommand command)
     }
 }
 
-void copyIntoRecord(const ScriptLineValues& values, MemoryRecord& record)
+void copyIntoRecord(const script::ScriptLineValues& values, MemoryRecord& record)
 {
     record.Command = recordCommand(values.command);
     record.InitFreq = values.frequency;
@@ -59,7 +63,7 @@ void copyIntoRecord(const ScriptLineValues& values, MemoryRecord& record)
 
 // Reading ends after the first end or repeat line, and at an empty command word (a
 // blank line, a line starting with a space, the end of the file).
-bool endsReading(ScriptCommand command, const EditorFields& fields)
+bool endsReading(ScriptCommand command, const script::EditorFields& fields)
 {
     return command == ScriptCommand::End || command == ScriptCommand::Repeat ||
            fields.field(1).empty();
@@ -67,9 +71,9 @@ bool endsReading(ScriptCommand command, const EditorFields& fields)
 
 } // namespace
 
-ScriptLineValues scriptLineFromRecord(const MemoryRecord& record)
+script::ScriptLineValues scriptLineFromRecord(const MemoryRecord& record)
 {
-    ScriptLineValues values;
+    script::ScriptLineValues values;
     values.command = scriptCommand(record.Command);
     values.frequency = record.InitFreq;
     values.finalFrequency = record.FinalFreq;
@@ -82,29 +86,31 @@ ScriptLineValues scriptLineFromRecord(const MemoryRecord& record)
     return values;
 }
 
-std::vector<ScriptLineValues> scriptLinesFromRecords(const LineRecordTable& records, int lineCount)
+std::vector<script::ScriptLineValues> scriptLinesFromRecords(const LineRecordTable& records,
+                                                             int lineCount)
 {
-    std::vector<ScriptLineValues> lines;
+    std::vector<script::ScriptLineValues> lines;
     lines.reserve(static_cast<std::size_t>(lineCount));
     for (int line = 0; line < lineCount; ++line)
         lines.push_back(scriptLineFromRecord(records[line]));
     return lines;
 }
 
-ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLineReader& reader)
+ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount,
+                                 script::TextLineReader& reader)
 {
     ScriptLoadResult result;
     result.lineCount = lineCount;
     int lineNumber = 0;
     int notLoaded = 0;
     std::optional<ScriptCommand> closingKept;
-    EditorFields fields;
+    script::EditorFields fields;
     try {
         for (;;) {
             ++lineNumber;
-            SplitScriptLine(reader.readLine(), fields);
+            script::SplitScriptLine(reader.readLine(), fields);
             const ScriptCommand command =
-                MatchScriptCommand(fields.field(1), ScriptVariant::Editor);
+                script::MatchScriptCommand(fields.field(1), script::ScriptVariant::Editor);
             if (command == ScriptCommand::None) {
                 result.notices.push_back(invalidCommandMessage(lineNumber));
             } else if (command != ScriptCommand::Rem) {
@@ -124,10 +130,10 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
                     // The new line starts from what its slot holds; the line's fields
                     // overwrite only the values they carry.
                     const int line = keepClosing ? result.lineCount - 1 : result.lineCount++;
-                    ScriptLineValues values = scriptLineFromRecord(records[line]);
+                    script::ScriptLineValues values = scriptLineFromRecord(records[line]);
                     try {
-                        applyEditorLine(fields, values);
-                    } catch (const ConversionError&) {
+                        script::applyEditorLine(fields, values);
+                    } catch (const script::ConversionError&) {
                         copyIntoRecord(values, records[line]);
                         result.failedLine = line;
                         throw;
@@ -138,8 +144,8 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLi
             if (endsReading(command, fields))
                 break;
         }
-    } catch (const FileError& error) {
-        result.error = fileErrorMessage(error);
+    } catch (const script::FileError& error) {
+        result.error = script::fileErrorMessage(error);
     } catch (const std::runtime_error& error) {
         // Conversion errors, read errors and over-long lines alike stop the reading;
         // the lines read before stay.
@@ -168,3 +174,5 @@ std::string linesNotLoadedMessage(int count, std::optional<ScriptCommand> closin
     }
     return message;
 }
+
+} // namespace varnel::editor

@@ -9,14 +9,19 @@
 #include <string>
 #include <vector>
 
+namespace varnel::script {
 class TextLineReader;
 struct ScriptLineValues;
+} // namespace varnel::script
+
+namespace varnel::editor {
 
 // The script line of one record, as a save writes it.
-ScriptLineValues scriptLineFromRecord(const MemoryRecord& record);
+script::ScriptLineValues scriptLineFromRecord(const MemoryRecord& record);
 
 // The script lines of lines 1 to `lineCount`, in order.
-std::vector<ScriptLineValues> scriptLinesFromRecords(const LineRecordTable& records, int lineCount);
+std::vector<script::ScriptLineValues> scriptLinesFromRecords(const LineRecordTable& records,
+                                                             int lineCount);
 
 // What reading a script into the records did.
 struct ScriptLoadResult {
@@ -41,11 +46,14 @@ struct ScriptLoadResult {
 // field set. The table holds at most 100 lines; command lines beyond it are counted and
 // reported, never written, except the closing end or repeat line: it replaces the last
 // line this reading added, which is then counted instead.
-ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount, TextLineReader& reader);
+ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount,
+                                 script::TextLineReader& reader);
 
 // "Invalid command in line N".
 std::string invalidCommandMessage(int lineNumber);
 
 // The notice for command lines that did not fit into the table, naming the closing
 // line that was kept in the last line, if one was.
-std::string linesNotLoadedMessage(int count, std::optional<ScriptCommand> closingKept = {});
+std::string linesNotLoadedMessage(int count, std::optional<script::ScriptCommand> closingKept = {});
+
+} // namespace varnel::editor

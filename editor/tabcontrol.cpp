@@ -4,6 +4,8 @@
 #include <QStyleOptionTabWidgetFrame>
 #include <QTabBar>
 
+namespace varnel::editor {
+
 TabControl::TabControl(QWidget* parent) : QWidget(parent), m_tabBar(new QTabBar(this))
 {
     m_tabBar->setObjectName(QStringLiteral("TabControl1Tabs"));
@@ -33,3 +35,5 @@ void TabControl::paintEvent(QPaintEvent*)
     QPainter painter(this);
     style()->drawPrimitive(QStyle::PE_FrameTabWidget, &option, &painter, this);
 }
+
+} // namespace varnel::editor

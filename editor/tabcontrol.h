@@ -6,6 +6,8 @@
 
 class QTabBar;
 
+namespace varnel::editor {
+
 class TabControl : public QWidget {
     Q_OBJECT
 
@@ -21,3 +23,5 @@ protected:
 private:
     QTabBar* m_tabBar;
 };
+
+} // namespace varnel::editor

@@ -11,6 +11,10 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace varnel::editor {
+
+using script::ScriptCommand;
+
 namespace {
 
 // The header line is line 1 of the file the editor writes.
@@ -18,7 +22,7 @@ constexpr int kHeaderLines = 1;
 
 QString clockText(double seconds)
 {
-    return QString::fromStdString(timelineClock(seconds));
+    return QString::fromStdString(timeline::timelineClock(seconds));
 }
 
 QString hertzText(double hertz)
@@ -39,7 +43,7 @@ QString exactHertzText(double hertz)
     return text + QStringLiteral(" Hz");
 }
 
-QString rowText(const TimelineRow& row)
+QString rowText(const timeline::TimelineRow& row)
 {
     static const char* const kWords[] = {"invalid", "tone",   "sweep", "delay",
                                          "pause",   "repeat", "end",   "rem"};
@@ -50,10 +54,10 @@ QString rowText(const TimelineRow& row)
                        .arg(clockText(row.start));
     if (row.freqStart) {
         text += QStringLiteral(", ") + exactHertzText(*row.freqStart);
-        if (row.sweep != TimelineSweep::None)
+        if (row.sweep != timeline::TimelineSweep::None)
             text += QStringLiteral(" → ") + exactHertzText(*row.freqEnd) +
-                    (row.sweep == TimelineSweep::Logarithmic ? QStringLiteral(" log")
-                                                             : QStringLiteral(" linear"));
+                    (row.sweep == timeline::TimelineSweep::Logarithmic ? QStringLiteral(" log")
+                                                                       : QStringLiteral(" linear"));
         text += QStringLiteral(", %1 dB").arg(*row.levelDb);
         if (row.pulsesPerSecond > 0)
             text += QStringLiteral(", %1/s at %2 %").arg(row.pulsesPerSecond).arg(row.dutyPercent);
@@ -90,7 +94,7 @@ TimelinePicture::TimelinePicture(QWidget* parent) : QWidget(parent)
     setBackgroundRole(QPalette::Base);
 }
 
-void TimelinePicture::setTimeline(Timeline timeline, int selectedLine)
+void TimelinePicture::setTimeline(timeline::Timeline timeline, int selectedLine)
 {
     m_timeline = std::move(timeline);
     m_selectedLine = selectedLine;
@@ -112,7 +116,7 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     double lowest = 20;
     double highest = 20000;
     bool any = false;
-    for (const TimelineRow& row : m_timeline.rows) {
+    for (const timeline::TimelineRow& row : m_timeline.rows) {
         for (const auto& f : {row.freqStart, row.freqEnd}) {
             if (!f || !(*f > 0))
                 continue;
@@ -140,7 +144,7 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     const QColor highlight = colours.color(QPalette::Highlight);
 
     // The selected line's time span.
-    for (const TimelineRow& row : m_timeline.rows) {
+    for (const timeline::TimelineRow& row : m_timeline.rows) {
         if (row.line != m_selectedLine)
             continue;
         QColor shade = highlight;
@@ -189,13 +193,13 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     const QColor toneColour(40, 90, 200);
     // The selected line stands out from the others also on a pale shading.
     const QColor selectedColour(215, 105, 0);
-    for (const TimelineRow& row : m_timeline.rows) {
+    for (const timeline::TimelineRow& row : m_timeline.rows) {
         const bool selected = row.line == m_selectedLine;
         const double left = x(row.start);
         const double right = x(row.start + row.duration);
         if (row.freqStart && *row.freqStart > 0 && row.duration > 0) {
             const QColor colour = selected ? selectedColour : toneColour;
-            if (row.sweep == TimelineSweep::None) {
+            if (row.sweep == timeline::TimelineSweep::None) {
                 const QRectF bar(left, y(*row.freqStart) - (selected ? 4 : 3),
                                  std::max(right - left, 1.0), selected ? 8 : 6);
                 painter.fillRect(bar, row.pulsesPerSecond > 0 ? QBrush(colour, Qt::Dense4Pattern)
@@ -203,10 +207,10 @@ void TimelinePicture::paintEvent(QPaintEvent*)
             } else {
                 // A log sweep is straight on the log axis; a linear one bends.
                 QPainterPath path(QPointF(left, y(*row.freqStart)));
-                const int points = row.sweep == TimelineSweep::Linear ? 48 : 1;
+                const int points = row.sweep == timeline::TimelineSweep::Linear ? 48 : 1;
                 for (int i = 1; i <= points; ++i) {
                     const double part = static_cast<double>(i) / points;
-                    const double f = row.sweep == TimelineSweep::Linear
+                    const double f = row.sweep == timeline::TimelineSweep::Linear
                                          ? *row.freqStart + (*row.freqEnd - *row.freqStart) * part
                                          : *row.freqEnd;
                     path.lineTo(left + (right - left) * part, y(f));
@@ -269,7 +273,7 @@ TimelineWindow::TimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window)
     connect(FSList, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 }
 
-void TimelineWindow::showScript(std::vector<ScriptLineValues> lines, int selected)
+void TimelineWindow::showScript(std::vector<script::ScriptLineValues> lines, int selected)
 {
     m_lines = std::move(lines);
     m_selected = selected;
@@ -278,11 +282,11 @@ void TimelineWindow::showScript(std::vector<ScriptLineValues> lines, int selecte
 
 void TimelineWindow::refresh()
 {
-    TimelineOutput output;
+    timeline::TimelineOutput output;
     output.FSList = FSList->currentText().toStdString();
-    Timeline timeline;
+    timeline::Timeline timeline;
     try {
-        timeline = ScriptTimeline(m_lines, output);
+        timeline = timeline::ScriptTimeline(m_lines, output);
     } catch (const std::exception& error) {
         lblTotal->setText(tr("No timeline: %1").arg(QString::fromStdString(error.what())));
         Picture->setTimeline({}, 0);
@@ -296,9 +300,11 @@ void TimelineWindow::refresh()
     lblTotal->setText(total);
     const int selectedLine = m_selected + 1 + kHeaderLines;
     lblLine->setText(tr("Line %1: not reached by the generator").arg(m_selected + 1));
-    for (const TimelineRow& row : timeline.rows) {
+    for (const timeline::TimelineRow& row : timeline.rows) {
         if (row.line == selectedLine)
             lblLine->setText(rowText(row));
     }
     Picture->setTimeline(std::move(timeline), selectedLine);
 }
+
+} // namespace varnel::editor

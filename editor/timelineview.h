@@ -13,6 +13,8 @@
 class QComboBox;
 class QLabel;
 
+namespace varnel::editor {
+
 // Each tone a horizontal bar (hatched when pulsed), each sweep a line from its start to
 // its end frequency (a curve for a linear sweep on the logarithmic axis), delays as
 // gaps, pauses as dashed markers, a repeat as an arrow back, the runner's errors in red;
@@ -22,7 +24,7 @@ public:
     explicit TimelinePicture(QWidget* parent = nullptr);
 
     // `selectedLine` is a line number of the script file (0: none).
-    void setTimeline(Timeline timeline, int selectedLine);
+    void setTimeline(timeline::Timeline timeline, int selectedLine);
 
     QSize sizeHint() const override { return {560, 240}; }
 
@@ -30,7 +32,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    Timeline m_timeline;
+    timeline::Timeline m_timeline;
     int m_selectedLine = 0;
 };
 
@@ -41,7 +43,7 @@ public:
     // The timeline of the script that these editor lines make, with the editor's line
     // `selected` (0-based) highlighted. The generator's output settings that a script
     // leaves alone are its first-run ones, with the bandwidth chosen here.
-    void showScript(std::vector<ScriptLineValues> lines, int selected);
+    void showScript(std::vector<script::ScriptLineValues> lines, int selected);
 
     TimelinePicture* Picture;
     QComboBox* FSList;
@@ -51,6 +53,8 @@ public:
 private:
     void refresh();
 
-    std::vector<ScriptLineValues> m_lines;
+    std::vector<script::ScriptLineValues> m_lines;
     int m_selected = 0;
 };
+
+} // namespace varnel::editor

@@ -3,6 +3,8 @@
 #include <array>
 #include <cstdint>
 
+namespace varnel::script {
+
 namespace {
 
 // Characters of the bytes 0x80 to 0x9F. The undefined bytes map to the control
@@ -115,3 +117,5 @@ std::string utf8ToWindows1252(std::string_view text)
     }
     return out;
 }
+
+} // namespace varnel::script

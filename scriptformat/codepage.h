@@ -10,9 +10,13 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::script {
+
 // Windows-1252 bytes to UTF-8. Never fails.
 std::string windows1252ToUtf8(std::string_view bytes);
 
 // UTF-8 to Windows-1252 bytes. A character that Windows-1252 cannot hold, and each
 // malformed UTF-8 sequence, becomes "?". Never fails.
 std::string utf8ToWindows1252(std::string_view text);
+
+} // namespace varnel::script

@@ -1,5 +1,7 @@
 #include "scriptformat/conversion.h"
 
+namespace varnel::script {
+
 namespace {
 
 int digitValue(char c, bool hex)
@@ -64,3 +66,5 @@ std::int32_t StrToInt(std::string_view text)
         throw ConversionError(invalidIntegerMessage(text));
     return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);
 }
+
+} // namespace varnel::script

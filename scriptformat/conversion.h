@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::script {
+
 class ConversionError : public std::runtime_error {
 public:
     explicit ConversionError(const std::string& message) : std::runtime_error(message) {}
@@ -34,3 +36,5 @@ std::int32_t StrToInt(std::string_view text);
 
 // The message of a failed whole-number conversion of `text`.
 std::string invalidIntegerMessage(std::string_view text);
+
+} // namespace varnel::script

@@ -1,5 +1,7 @@
 #include "scriptformat/scriptcursor.h"
 
+namespace varnel::script {
+
 GeneratorScriptCursor::GeneratorScriptCursor(TextLineReader reader) : m_reader(std::move(reader)) {}
 
 GeneratorScriptCursor GeneratorScriptCursor::openFile(const std::filesystem::path& path)
@@ -22,3 +24,5 @@ ScriptStep GeneratorScriptCursor::nextLine()
     m_repeatPending = command == ScriptCommand::Repeat;
     return {command, m_lineNumber, m_fields};
 }
+
+} // namespace varnel::script

@@ -13,6 +13,8 @@
 
 #include <filesystem>
 
+namespace varnel::script {
+
 // One line as the generator reads it: the command of field 1, the line's number and the
 // field store after the line was split into it.
 struct ScriptStep {
@@ -40,3 +42,5 @@ private:
     int m_lineNumber = 0;
     bool m_repeatPending = false;
 };
+
+} // namespace varnel::script

@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+namespace varnel::script {
+
 namespace {
 
 // Unpulsed lines carry "0 0 " whatever pulse texts they hold, so the generator plays
@@ -57,3 +59,5 @@ void WriteScriptFile(const std::filesystem::path& path, const std::vector<Script
 {
     writeTextFile(path, scriptFileLines(lines));
 }
+
+} // namespace varnel::script

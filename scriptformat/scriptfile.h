@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace varnel::script {
+
 // The first line of every script the editor writes; an ordinary comment to the readers.
 inline constexpr std::string_view kScriptHeaderLine =
     "rem Varnel Generator Script for Version 1.42 and 2";
@@ -22,3 +24,5 @@ std::vector<std::string> scriptFileLines(const std::vector<ScriptLineValues>& li
 // text when the file system fails, and std::invalid_argument as scriptFileLines does
 // (before touching the disk).
 void WriteScriptFile(const std::filesystem::path& path, const std::vector<ScriptLineValues>& lines);
+
+} // namespace varnel::script

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace varnel::script {
+
 namespace {
 
 const std::string kEmpty;
@@ -125,3 +127,5 @@ std::string invalidScriptCommandMessage(int lineNumber)
 {
     return "An invalid script command was found in line " + std::to_string(lineNumber);
 }
+
+} // namespace varnel::script

@@ -16,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::script {
+
 enum class ScriptCommand { None, Tone, Sweep, Delay, Pause, Repeat, End, Rem };
 
 // The values of one script line as the editor holds them. `frequency` is the initial
@@ -90,3 +92,5 @@ ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& valu
 
 // The generator's message for a line whose command word is not a command.
 std::string invalidScriptCommandMessage(int lineNumber);
+
+} // namespace varnel::script

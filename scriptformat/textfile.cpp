@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::script {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -283,3 +285,5 @@ void writeTextFile(const fs::path& path, const std::vector<std::string>& lines)
 {
     writeFileReplacing(path, encodeTextLines(lines));
 }
+
+} // namespace varnel::script

@@ -17,6 +17,8 @@
 #include <system_error>
 #include <vector>
 
+namespace varnel::script {
+
 // The longest line the reader takes, in bytes without the line end.
 inline constexpr std::size_t kMaxLineBytes = 1024 * 1024;
 
@@ -123,3 +125,5 @@ std::filesystem::path saveTarget(const std::filesystem::path& path);
 
 // writeFileReplacing with the bytes of encodeTextLines.
 void writeTextFile(const std::filesystem::path& path, const std::vector<std::string>& lines);
+
+} // namespace varnel::script

@@ -22,6 +22,16 @@
 #include <cstring>
 #include <ctime>
 
+using varnel::audio::makePortAudioBackend;
+using varnel::audio::TAudioOut;
+using varnel::engine::ApplySignalTexts;
+using varnel::engine::DeriveOutcome;
+using varnel::engine::EngineState;
+using varnel::engine::FillBuffer;
+using varnel::engine::FillSettings;
+using varnel::engine::SignalTexts;
+using varnel::engine::StartTone;
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);

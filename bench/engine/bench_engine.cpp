@@ -13,6 +13,15 @@
 
 #include <vector>
 
+using varnel::engine::ApplySignalTexts;
+using varnel::engine::EngineState;
+using varnel::engine::FillBuffer;
+using varnel::engine::FillBufferReference;
+using varnel::engine::FillCounters;
+using varnel::engine::FillSettings;
+using varnel::engine::SignalTexts;
+using varnel::engine::StartTone;
+
 namespace {
 
 constexpr std::int32_t kSamples = 4096;

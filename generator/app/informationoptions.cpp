@@ -5,6 +5,8 @@
 #include <iostream>
 #include <string_view>
 
+namespace varnel::app {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -41,9 +43,11 @@ std::optional<int> answerInformationOption(int argc, char** argv)
         return 0;
     }
     if (parameter == "--version") {
-        std::cout << "Varnelsig (" << kProductName.toStdString() << ") "
-                  << kVersionText.toStdString() << '\n';
+        std::cout << "Varnelsig (" << shell::kProductName.toStdString() << ") "
+                  << shell::kVersionText.toStdString() << '\n';
         return 0;
     }
     return std::nullopt;
 }
+
+} // namespace varnel::app

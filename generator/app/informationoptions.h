@@ -5,7 +5,11 @@
 
 #include <optional>
 
+namespace varnel::app {
+
 // When the first parameter is exactly "--help" or "--version": prints the answer on
 // standard output and gives the exit status. Otherwise nothing: the parameter is the
 // file of the ordinary command line.
 std::optional<int> answerInformationOption(int argc, char** argv);
+
+} // namespace varnel::app

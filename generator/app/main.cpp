@@ -19,6 +19,25 @@
 
 #include <QApplication>
 
+using varnel::app::answerInformationOption;
+using varnel::audio::makePortAudioBackend;
+using varnel::companions::createScreensaverInhibitor;
+using varnel::resources::programIcon;
+using varnel::scripts::isScriptParameter;
+using varnel::scripts::runScriptFromCommandLine;
+using varnel::scripts::ScriptRunner;
+using varnel::scripts::TallyingMessageBoxes;
+using varnel::scripts::TfrmScript;
+using varnel::settings::QSettingsStore;
+using varnel::shell::CompanionWindows;
+using varnel::shell::hasDisplay;
+using varnel::shell::kProductName;
+using varnel::shell::makeMessageBoxes;
+using varnel::shell::QtFileDialogs;
+using varnel::shell::setApplicationTitle;
+using varnel::shell::TfrmGenerator;
+using varnel::shell::TfrmStartSplash;
+
 int main(int argc, char* argv[])
 {
     if (const std::optional<int> status = answerInformationOption(argc, argv))

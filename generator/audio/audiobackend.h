@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace varnel::audio {
+
 struct AudioFormat {
     int frameRate = 44100;
     int bitsPerSample = 16; // 8 is unsigned, wider samples are signed little-endian
@@ -69,3 +71,5 @@ public:
 
 // The backend for real devices.
 std::unique_ptr<AudioBackend> makePortAudioBackend();
+
+} // namespace varnel::audio

@@ -11,6 +11,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::audio {
+
 namespace {
 // Enough to see what went wrong; a thread stuck on a lost device repeats itself.
 constexpr long kLibraryLinesShown = 5;
@@ -67,3 +69,5 @@ StderrSilencer::~StderrSilencer()
     ::close(m_savedFd);
 #endif
 }
+
+} // namespace varnel::audio

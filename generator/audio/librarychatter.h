@@ -4,6 +4,8 @@
 // a line for each probe that fails, although nothing is wrong. Real failures still
 // reach the user: PortAudio returns them as error codes and texts.
 
+namespace varnel::audio {
+
 // Routes ALSA's error messages to a handler that drops them (for the whole process,
 // also while streams run). Does nothing where ALSA is not used.
 void silenceAlsaMessages();
@@ -29,3 +31,5 @@ public:
 private:
     int m_savedFd = -1;
 };
+
+} // namespace varnel::audio

@@ -33,6 +33,8 @@ void PaUtil_SetDebugPrintFunction(PaUtilLogCallback callback);
 }
 #endif
 
+namespace varnel::audio {
+
 namespace {
 
 // PortAudio's calls that change its list of open streams (open, close, start-up and
@@ -451,3 +453,5 @@ std::unique_ptr<AudioBackend> makePortAudioBackend()
 {
     return std::make_unique<PortAudioBackend>();
 }
+
+} // namespace varnel::audio

@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstddef>
 
+namespace varnel::audio {
+
 template <std::size_t Capacity>
 class SlotRing {
     static_assert((Capacity & (Capacity - 1)) == 0, "capacity must be a power of two");
@@ -48,3 +50,5 @@ private:
     alignas(64) std::atomic<std::size_t> m_head{0};
     alignas(64) std::atomic<std::size_t> m_tail{0};
 };
+
+} // namespace varnel::audio

@@ -13,6 +13,8 @@
 #include <cstring>
 #include <utility>
 
+namespace varnel::audio {
+
 namespace {
 const char* const kAlreadyOpen = "Wave output device is already open";
 const char* const kNoFilledBuffer = "There must be at least one filled buffer";
@@ -58,7 +60,8 @@ void TAudioOut::setNumBuffers(int count)
 
 int TAudioOut::BufferSize() const
 {
-    return OutputFillBytes(m_requestedBufferSize, (m_quantization + 7) / 8 * (m_stereo ? 2 : 1));
+    return engine::OutputFillBytes(m_requestedBufferSize,
+                                   (m_quantization + 7) / 8 * (m_stereo ? 2 : 1));
 }
 
 QStringList TAudioOut::OutputDeviceNames() const
@@ -295,3 +298,5 @@ void TAudioOut::streamFailed() noexcept
     m_failed.store(true, std::memory_order_release);
     m_wakeup->signal();
 }
+
+} // namespace varnel::audio

@@ -43,12 +43,15 @@
 #include <vector>
 
 class QTimer;
+
+namespace varnel::audio {
+
 class UiWakeup;
 
 class TAudioOut : public QObject, private AudioStreamSource {
 public:
-    static constexpr int kMinBufferSize = kMinFillBytes;
-    static constexpr int kMaxBufferSize = kMaxFillBytes;
+    static constexpr int kMinBufferSize = engine::kMinFillBytes;
+    static constexpr int kMaxBufferSize = engine::kMaxFillBytes;
     static constexpr int kMaxBuffers = 4;
 
     explicit TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent = nullptr);
@@ -160,3 +163,5 @@ private:
     std::size_t m_silentFrames = 0;
     bool m_dry = false; // playing silence for want of data
 };
+
+} // namespace varnel::audio

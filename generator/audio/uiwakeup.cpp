@@ -10,6 +10,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::audio {
+
 namespace {
 constexpr int kPollIntervalMs = 5;
 }
@@ -76,3 +78,5 @@ void UiWakeup::wake()
     m_pending.store(false, std::memory_order_release);
     m_handler();
 }
+
+} // namespace varnel::audio

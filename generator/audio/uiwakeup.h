@@ -12,6 +12,8 @@
 class QSocketNotifier;
 class QTimer;
 
+namespace varnel::audio {
+
 class UiWakeup : public QObject {
 public:
     explicit UiWakeup(std::function<void()> handler, QObject* parent = nullptr);
@@ -30,3 +32,5 @@ private:
     QSocketNotifier* m_notifier = nullptr;
     QTimer* m_timer = nullptr;
 };
+
+} // namespace varnel::audio

@@ -6,6 +6,8 @@
 
 #include <array>
 
+namespace varnel::companions {
+
 namespace {
 
 const char* const kService = "org.freedesktop.ScreenSaver";
@@ -99,3 +101,5 @@ void DbusScreensaverInhibitor::sendUnInhibit()
     // Nothing to do with the answer: a lost cookie is dropped by the service when we go.
     m_bus.asyncCall(call, kCallTimeoutMs);
 }
+
+} // namespace varnel::companions

@@ -15,6 +15,8 @@
 
 class QDBusPendingCallWatcher;
 
+namespace varnel::companions {
+
 class DbusScreensaverInhibitor : public QObject, public ScreensaverInhibitor {
     Q_OBJECT
 
@@ -41,3 +43,5 @@ private:
     std::optional<uint> m_cookie;
     QString m_cookiePath;
 };
+
+} // namespace varnel::companions

@@ -7,6 +7,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace varnel::companions {
+
 namespace {
 
 constexpr int kPhaseMs = 200;
@@ -69,3 +71,5 @@ void TfrmFlash::btnFlashClick()
     hide();
     pump();
 }
+
+} // namespace varnel::companions

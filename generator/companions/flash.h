@@ -6,6 +6,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace varnel::companions {
+
 class TfrmFlash : public QWidget {
     Q_OBJECT
 
@@ -24,3 +26,5 @@ signals:
 private:
     void setColour(const QColor& colour);
 };
+
+} // namespace varnel::companions

@@ -14,6 +14,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+namespace varnel::companions {
+
 namespace {
 
 // Design metrics, in pixels at 96 dpi.
@@ -133,11 +135,11 @@ void TfrmFrequencySlider::MinFreqEditExit()
         return;
     try {
         const auto v = plainStrToFloat(toStd(MinFreqEdit->text()));
-        if (v && *v > 0 && IntlStrToFloat(toStd(MaxFreqEdit->text())) > *v) {
+        if (v && *v > 0 && engine::IntlStrToFloat(toStd(MaxFreqEdit->text())) > *v) {
             // A position cut off here moves to the new end, and since the user works
             // in this window the change handler writes that end's frequency first.
             setTrackMinimum(sliderPosition(*v));
-            if (IntlStrToFloat(toStd(m_host.frequencyText())) < *v)
+            if (engine::IntlStrToFloat(toStd(m_host.frequencyText())) < *v)
                 m_host.setFrequencyText(generalText(*v));
             return;
         }
@@ -155,9 +157,9 @@ void TfrmFrequencySlider::MaxFreqEditExit()
     try {
         const auto v = plainStrToFloat(toStd(MaxFreqEdit->text()));
         if (v && *v < m_host.sampleRate() / 2.0 &&
-            IntlStrToFloat(toStd(MinFreqEdit->text())) < *v) {
+            engine::IntlStrToFloat(toStd(MinFreqEdit->text())) < *v) {
             setTrackMaximum(sliderPosition(*v));
-            if (IntlStrToFloat(toStd(m_host.frequencyText())) > *v)
+            if (engine::IntlStrToFloat(toStd(m_host.frequencyText())) > *v)
                 m_host.setFrequencyText(generalText(*v));
             return;
         }
@@ -201,7 +203,7 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
     }
     m_host.selectConstantPage();
     try {
-        moveForMainWindow(sliderPosition(IntlStrToFloat(toStd(m_host.frequencyText()))));
+        moveForMainWindow(sliderPosition(engine::IntlStrToFloat(toStd(m_host.frequencyText()))));
     } catch (const std::runtime_error& e) {
         m_host.showError(QString::fromStdString(e.what()));
         return;
@@ -291,3 +293,5 @@ void TfrmFrequencySlider::changeEvent(QEvent* event)
         FormResize();
     }
 }
+
+} // namespace varnel::companions

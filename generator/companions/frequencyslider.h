@@ -14,6 +14,8 @@
 class QLineEdit;
 class QSlider;
 
+namespace varnel::companions {
+
 // What the slider needs of the main window.
 class FrequencySliderHost {
 public:
@@ -88,3 +90,5 @@ private:
     QSlider* FreqSlider;
     bool m_movingForMainWindow = false;
 };
+
+} // namespace varnel::companions

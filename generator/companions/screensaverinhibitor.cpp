@@ -2,7 +2,11 @@
 
 #include "generator/companions/dbusscreensaverinhibitor.h"
 
+namespace varnel::companions {
+
 std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor()
 {
     return std::make_unique<DbusScreensaverInhibitor>(QDBusConnection::sessionBus());
 }
+
+} // namespace varnel::companions

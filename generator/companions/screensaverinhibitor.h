@@ -6,6 +6,8 @@
 
 #include <memory>
 
+namespace varnel::companions {
+
 class ScreensaverInhibitor {
 public:
     virtual ~ScreensaverInhibitor() = default;
@@ -19,3 +21,5 @@ public:
 // or on Windows a filter that swallows the system's screensaver command. Needs a
 // running QCoreApplication.
 std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor();
+
+} // namespace varnel::companions

@@ -6,6 +6,8 @@
 #include <limits>
 #include <system_error>
 
+namespace varnel::companions {
+
 namespace {
 
 const char* const kDivisionByZero = "Floating point division by zero";
@@ -149,3 +151,5 @@ std::string generalFloatText(float value, char decimalSeparator)
     }
     return text;
 }
+
+} // namespace varnel::companions

@@ -13,6 +13,8 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::companions {
+
 // The logarithm of a frequency of 0 or less: the text is what the user sees in the
 // error box ("Floating point division by zero" for 0, "Invalid floating point
 // operation" for a negative or non-finite value).
@@ -46,3 +48,5 @@ std::optional<float> plainStrToFloat(std::string_view text);
 // 0.00001 or with more than 15 integer digits. 25.3f gives "25.2999992370605",
 // 25 gives "25", 25.5 gives "25.5".
 std::string generalFloatText(float value, char decimalSeparator);
+
+} // namespace varnel::companions

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 
+namespace varnel::companions {
+
 namespace {
 
 class WindowsScreensaverFilter : public QAbstractNativeEventFilter, public ScreensaverInhibitor {
@@ -47,3 +49,5 @@ std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor()
 {
     return std::make_unique<WindowsScreensaverFilter>();
 }
+
+} // namespace varnel::companions

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace varnel::engine {
+
 using namespace synthesis;
 
 std::int32_t sign(double x)
@@ -108,3 +110,5 @@ void StartTone(EngineState& state)
     state.SampleCounter = 0;
     state.Phase = 0.0;
 }
+
+} // namespace varnel::engine

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+namespace varnel::engine {
+
 // One instance in the generator. Most of it is derived from the window's parameter
 // fields (parameters.h); SampleCounter and Phase are reset at every start of a tone
 // (StartTone); CurrentSample is never reset.
@@ -97,3 +99,5 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
 
 // The start of a tone, after the state has been derived: counter and phase to 0.
 void StartTone(EngineState& state);
+
+} // namespace varnel::engine

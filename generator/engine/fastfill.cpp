@@ -33,6 +33,8 @@
 #include <cstdlib>
 #include <limits>
 
+namespace varnel::engine {
+
 using namespace synthesis;
 
 namespace {
@@ -526,3 +528,5 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
     }
     return !(state.SampleCounter >= state.SamplesPerTone && !loop);
 }
+
+} // namespace varnel::engine

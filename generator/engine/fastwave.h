@@ -58,6 +58,8 @@
 #define VARNEL_INLINE inline
 #endif
 
+namespace varnel::engine {
+
 namespace fastwave {
 
 inline constexpr double kRelativeBound = 0x1p-36;
@@ -159,3 +161,5 @@ VARNEL_INLINE double bound(double value)
 }
 
 } // namespace fastwave
+
+} // namespace varnel::engine

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace varnel::engine {
+
 std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes)
 {
     const std::int32_t requested = std::clamp(requestedBytes, 0, kMaxFillBytes);
@@ -15,3 +17,5 @@ bool FirstFillEndsTone(std::int32_t samplesPerTone, std::int32_t samplesPerFill)
 {
     return samplesPerTone <= samplesPerFill;
 }
+
+} // namespace varnel::engine

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace varnel::engine {
+
 // The bytes of every fill for a requested buffer size: whole frames, at least
 // kMinFillBytes (rounded up to a whole frame), at most kMaxFillBytes.
 inline constexpr std::int32_t kMinFillBytes = 512;
@@ -15,3 +17,5 @@ std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameByte
 // fresh start with Loop off reports that once the sample counter has reached the
 // tone's length, so a tone no longer than one fill cannot start.
 bool FirstFillEndsTone(std::int32_t samplesPerTone, std::int32_t samplesPerFill);
+
+} // namespace varnel::engine

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <limits>
 
+namespace varnel::engine {
+
 namespace {
 
 bool isDigit(char c)
@@ -136,7 +138,7 @@ float IntlStrToFloat(std::string_view text)
 {
     const auto value = intlFloat(text);
     if (!value)
-        throw ConversionError(invalidFloatMessage(text));
+        throw script::ConversionError(invalidFloatMessage(text));
     return *value;
 }
 
@@ -147,7 +149,7 @@ bool IsFloatText(std::string_view text)
 
 std::int32_t ReadInteger(std::string_view text)
 {
-    const IntegerScan scan = ScanInteger(text);
+    const script::IntegerScan scan = script::ScanInteger(text);
     if (scan.end == text.size())
         return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);
     // Stopped early: the digits without the sign. Only -2^31 is too large for that,
@@ -295,7 +297,7 @@ std::optional<std::string> AmplitudeTextCorrection(std::string_view text)
 
 float LevelFactorForText(std::string_view amplitudeText)
 {
-    return LevelFactorForLevel(StrToInt(amplitudeText));
+    return LevelFactorForLevel(script::StrToInt(amplitudeText));
 }
 
 std::string AmplitudeExitText(std::string_view text)
@@ -337,7 +339,7 @@ std::string ApplyAmplitudeText(EngineState& state, std::string_view amplitudeTex
             text = *corrected;
         try {
             state.LevelFactor = LevelFactorForText(text);
-        } catch (const ConversionError&) {
+        } catch (const script::ConversionError&) {
             // The window reports this and keeps the level; leaving the field fixes it.
         }
     };
@@ -346,3 +348,5 @@ std::string ApplyAmplitudeText(EngineState& state, std::string_view amplitudeTex
     change();
     return text;
 }
+
+} // namespace varnel::engine

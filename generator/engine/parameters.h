@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::engine {
+
 // ---- text conversions ----------------------------------------------------------
 
 // Text to 32-bit float for frequencies, bandwidth and level. Every ',' and '.' is a
@@ -164,3 +166,5 @@ DeriveOutcome ApplySignalTexts(EngineState& state, SignalTexts& texts);
 // LevelFactor unchanged, as the window's error box would), then AmplitudeExit and the
 // change handler it runs. Returns the final text ("0" to "100").
 std::string ApplyAmplitudeText(EngineState& state, std::string_view amplitudeText);
+
+} // namespace varnel::engine

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace varnel::engine {
+
 // Smallest magnitudes that round to infinity in float and double (halfway between
 // the largest finite value and the next power of two, where the tie goes to the even
 // infinity).
@@ -51,3 +53,5 @@ inline std::int32_t saturateToInt32(std::int64_t value)
         return std::numeric_limits<std::int32_t>::min();
     return static_cast<std::int32_t>(value);
 }
+
+} // namespace varnel::engine

@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace varnel::engine {
+
 namespace synthesis {
 
 inline constexpr std::int32_t kCounterMax = std::numeric_limits<std::int32_t>::max();
@@ -121,3 +123,5 @@ inline void advancePhaseAs(double& phase, double& increment, float sweepFactor, 
 std::int32_t waveValue(double phase, std::int32_t waveForm, float levelFactor);
 
 } // namespace synthesis
+
+} // namespace varnel::engine

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <numbers>
 
+namespace varnel::resources {
+
 namespace {
 
 const QColor kScreen(0, 0, 0);
@@ -165,3 +167,5 @@ QImage splashPicture()
     painter.drawPixmap(QPointF(28, 226), programIconPixmap(56));
     return image;
 }
+
+} // namespace varnel::resources

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPixmap>
 
+namespace varnel::resources {
+
 // Wave form number: 0 sine ("SINE"), 1 square ("SQUARE"), 2 triangle ("TRIANGULAR").
 inline constexpr int kWaveFormPictureSize = 16;
 
@@ -23,3 +25,5 @@ QIcon programIcon();
 // lettering with a small program icon. The ground is fully transparent, so that only
 // the lettering and the icon show on the desktop.
 QImage splashPicture();
+
+} // namespace varnel::resources

@@ -6,6 +6,8 @@
 
 #include <exception>
 
+namespace varnel::scripts {
+
 bool isScriptParameter(const QString& parameter)
 {
     // QFileInfo follows links: a link to a script counts, a dangling one does not.
@@ -13,7 +15,7 @@ bool isScriptParameter(const QString& parameter)
            QFileInfo(parameter).isFile();
 }
 
-TallyingMessageBoxes::TallyingMessageBoxes(std::unique_ptr<MessageBoxes> boxes)
+TallyingMessageBoxes::TallyingMessageBoxes(std::unique_ptr<shell::MessageBoxes> boxes)
     : m_boxes(std::move(boxes))
 {}
 
@@ -46,3 +48,5 @@ int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& message
         return 1;
     }
 }
+
+} // namespace varnel::scripts

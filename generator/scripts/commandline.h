@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace varnel::scripts {
+
 class ScriptRunner;
 
 // True when `parameter` names an existing file (links followed) whose name ends in
@@ -17,9 +19,9 @@ bool isScriptParameter(const QString& parameter);
 // The message boxes of the program, passed on unchanged, noting whether any box told
 // of a fault (an error box or a notice; a script's pause is neither), so that a
 // command-line run that showed one can end with a failure status.
-class TallyingMessageBoxes : public MessageBoxes {
+class TallyingMessageBoxes : public shell::MessageBoxes {
 public:
-    explicit TallyingMessageBoxes(std::unique_ptr<MessageBoxes> boxes);
+    explicit TallyingMessageBoxes(std::unique_ptr<shell::MessageBoxes> boxes);
 
     void error(const QString& text) override;
     void notice(const QString& text) override;
@@ -28,7 +30,7 @@ public:
     bool faultShown() const { return m_faultShown; }
 
 private:
-    std::unique_ptr<MessageBoxes> m_boxes;
+    std::unique_ptr<shell::MessageBoxes> m_boxes;
     bool m_faultShown = false;
 };
 
@@ -39,3 +41,5 @@ private:
 // here).
 int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& messages,
                              const QString& Filename);
+
+} // namespace varnel::scripts

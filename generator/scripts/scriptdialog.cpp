@@ -8,7 +8,9 @@
 #include <QPushButton>
 #include <QScreen>
 
-TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
+namespace varnel::scripts {
+
+TfrmScript::TfrmScript(shell::TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
 {
     setObjectName(QStringLiteral("frmScript"));
     // A dialog border without system menu, close box or minimise box.
@@ -36,7 +38,7 @@ TfrmScript::TfrmScript(TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerato
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    setOwnerWindow(*this, frmGenerator);
+    shell::setOwnerWindow(*this, frmGenerator);
     FormCreate();
 }
 
@@ -73,3 +75,5 @@ void TfrmScript::reject()
 {
     CancelClick();
 }
+
+} // namespace varnel::scripts

@@ -10,13 +10,18 @@
 
 class QLabel;
 class QPushButton;
+
+namespace varnel::shell {
 class TfrmGenerator;
+} // namespace varnel::shell
+
+namespace varnel::scripts {
 
 class TfrmScript : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmScript(TfrmGenerator& frmGenerator);
+    explicit TfrmScript(shell::TfrmGenerator& frmGenerator);
 
     void FormCreate();
     // Skips the current step: the tone stops at once, a delay ends after its round.
@@ -35,5 +40,7 @@ protected:
     void reject() override;
 
 private:
-    TfrmGenerator& m_frmGenerator;
+    shell::TfrmGenerator& m_frmGenerator;
 };
+
+} // namespace varnel::scripts

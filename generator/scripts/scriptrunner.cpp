@@ -26,6 +26,10 @@
 #include <cstdint>
 #include <filesystem>
 
+namespace varnel::scripts {
+
+using script::ScriptCommand;
+
 namespace {
 
 constexpr int kDelayRoundMs = 100;
@@ -40,7 +44,7 @@ std::filesystem::path toPath(const QString& name)
 #endif
 }
 
-QString fieldText(const GeneratorFieldStore& fields, int number)
+QString fieldText(const script::GeneratorFieldStore& fields, int number)
 {
     return QString::fromStdString(fields.field(number));
 }
@@ -70,8 +74,8 @@ void startDetached(const QString& path)
 
 } // namespace
 
-ScriptRunner::ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript,
-                           MessageBoxes& messages, Dependencies dependencies)
+ScriptRunner::ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+                           shell::MessageBoxes& messages, Dependencies dependencies)
     : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
       m_dependencies(std::move(dependencies))
 {
@@ -129,10 +133,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
     ScriptRunEnd end = ScriptRunEnd::Normal;
     const int outputFailures = m_frmGenerator.outputFailures();
     {
-        GeneratorScriptCursor script = [&Filename] {
+        script::GeneratorScriptCursor script = [&Filename] {
             try {
-                return GeneratorScriptCursor::openFile(toPath(Filename));
-            } catch (const FileError& error) {
+                return script::GeneratorScriptCursor::openFile(toPath(Filename));
+            } catch (const script::FileError& error) {
                 throw ScriptFileError(
                     QStringLiteral("Cannot open file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
@@ -143,10 +147,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
         // repeat at once, forever, with a core busy.
         bool idlePass = true;
         do {
-            ScriptStep step;
+            script::ScriptStep step;
             try {
                 step = script.nextLine();
-            } catch (const FileError& error) {
+            } catch (const script::FileError& error) {
                 throw ScriptFileError(
                     QStringLiteral("Cannot read file \"%1\". %2")
                         .arg(QDir::toNativeSeparators(Filename), QString::fromUtf8(error.what()))
@@ -185,10 +189,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
     return end;
 }
 
-ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
+ScriptRunEnd ScriptRunner::act(const script::ScriptStep& step)
 {
-    TfrmGenerator& window = m_frmGenerator;
-    const GeneratorFieldStore& fields = step.fields;
+    shell::TfrmGenerator& window = m_frmGenerator;
+    const script::GeneratorFieldStore& fields = step.fields;
     switch (step.command) {
     case ScriptCommand::Tone:
         window.SignalType->setCurrentWidget(window.Constant);
@@ -231,12 +235,12 @@ ScriptRunEnd ScriptRunner::act(const ScriptStep& step)
     case ScriptCommand::None:
         break;
     }
-    m_messages.notice(QString::fromStdString(invalidScriptCommandMessage(step.lineNumber)));
+    m_messages.notice(QString::fromStdString(script::invalidScriptCommandMessage(step.lineNumber)));
     m_frmScript.hide();
     return ScriptRunEnd::InvalidCommand;
 }
 
-void ScriptRunner::delay(const GeneratorFieldStore& fields)
+void ScriptRunner::delay(const script::GeneratorFieldStore& fields)
 {
     // At least one round, also for 0 seconds or less; Next or Cancel end the delay
     // after the round in which they were pressed. The field is converted anew in every
@@ -249,7 +253,7 @@ void ScriptRunner::delay(const GeneratorFieldStore& fields)
         round.exec();
         QCoreApplication::processEvents();
         ++rounds;
-        const std::int64_t seconds = StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(fields.field(2));
         if (rounds >= 10 * seconds || !m_frmGenerator.ScriptStepBusy())
             break;
     }
@@ -283,3 +287,5 @@ void ScriptRunner::waitForStep()
     step.exec();
     disconnect(check);
 }
+
+} // namespace varnel::scripts

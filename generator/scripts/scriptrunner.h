@@ -22,11 +22,19 @@
 #include <functional>
 #include <stdexcept>
 
+namespace varnel::script {
 class GeneratorFieldStore;
+struct ScriptStep;
+} // namespace varnel::script
+
+namespace varnel::shell {
 class MessageBoxes;
 class TfrmGenerator;
+} // namespace varnel::shell
+
+namespace varnel::scripts {
+
 class TfrmScript;
-struct ScriptStep;
 
 // How a run ended, for the command-line mode's exit status.
 enum class ScriptRunEnd {
@@ -55,8 +63,8 @@ public:
         std::function<void(const QString& path)> startProgram;
     };
 
-    ScriptRunner(TfrmGenerator& frmGenerator, TfrmScript& frmScript, MessageBoxes& messages,
-                 Dependencies dependencies = {});
+    ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+                 shell::MessageBoxes& messages, Dependencies dependencies = {});
 
     // Plays the script `Filename` (shown as given in the dialog's caption) and returns
     // when the run has ended. Throws ScriptFileError and ConversionError.
@@ -74,14 +82,16 @@ public:
     static QString scriptEditorPath();
 
 private:
-    ScriptRunEnd act(const ScriptStep& step);
-    void delay(const GeneratorFieldStore& fields);
+    ScriptRunEnd act(const script::ScriptStep& step);
+    void delay(const script::GeneratorFieldStore& fields);
     void waitForStep();
     // Waits 100 ms in the event loop after a pass that neither sounded nor waited.
     void idleRound();
 
-    TfrmGenerator& m_frmGenerator;
+    shell::TfrmGenerator& m_frmGenerator;
     TfrmScript& m_frmScript;
-    MessageBoxes& m_messages;
+    shell::MessageBoxes& m_messages;
     Dependencies m_dependencies;
 };
+
+} // namespace varnel::scripts

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+namespace varnel::settings {
+
 struct MemoryRecord {
     std::string Name;
     std::string fEdit;
@@ -32,3 +34,5 @@ using MemoryPresetTable = std::array<MemoryRecord, 4>;
 // any number here; one that names no item recalls as Sine, so that a recalled preset
 // always sounds and the list always shows what plays.
 int recalledWaveFormItem(const MemoryRecord& preset);
+
+} // namespace varnel::settings

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+namespace varnel::settings {
+
 namespace {
 
 // Reads one value, failing the whole load by returning nothing.
@@ -93,3 +95,5 @@ bool writePersistentSettings(SettingsStore& store, const PersistentSettings& set
         store.writeInteger(statusBar, settings.StatusBar ? 1 : 0);
     return store.flush();
 }
+
+} // namespace varnel::settings

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace varnel::settings {
+
 class SettingsStore;
 
 struct PersistentSettings {
@@ -46,3 +48,5 @@ PersistentSettings readPersistentSettings(const SettingsStore& store);
 // store; false when the store could not be written. "StatusBar" follows them once it
 // has been switched off: a store that never had it keeps the nine alone.
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);
+
+} // namespace varnel::settings

@@ -5,6 +5,8 @@
 
 #include <limits>
 
+namespace varnel::settings {
+
 namespace {
 
 const QString kOrganisation = QStringLiteral("Kellwick");
@@ -103,3 +105,5 @@ QString QSettingsStore::location() const
 {
     return m_settings->fileName();
 }
+
+} // namespace varnel::settings

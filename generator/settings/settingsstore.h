@@ -10,6 +10,8 @@
 #include <memory>
 #include <optional>
 
+namespace varnel::settings {
+
 class SettingsStore {
 public:
     virtual ~SettingsStore() = default;
@@ -49,3 +51,5 @@ private:
     std::unique_ptr<QSettings> m_settings;
     QVariantMap m_written; // every value written, for a fresh file
 };
+
+} // namespace varnel::settings

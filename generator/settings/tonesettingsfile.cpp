@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace varnel::settings {
+
 namespace {
 
 // The longest word the reader takes for a number.
@@ -86,17 +88,17 @@ bool toneSettingsBoolean(std::string_view text)
     if (const std::optional<bool> number = nonZeroNumber(text))
         return *number;
     // The text type and the boolean type as the platform's conversion names them.
-    throw ConversionError("Could not convert variant of type (String) into type (Boolean)");
+    throw script::ConversionError("Could not convert variant of type (String) into type (Boolean)");
 }
 
-std::int32_t readWaveForm(TextLineReader& reader)
+std::int32_t readWaveForm(script::TextLineReader& reader)
 {
     const std::string word = reader.readWord(kNumberWordLength);
     std::int32_t value = 0;
     if (!word.empty()) {
         try {
-            value = StrToInt(word);
-        } catch (const ConversionError&) {
+            value = script::StrToInt(word);
+        } catch (const script::ConversionError&) {
             throw InputOutputError("Invalid numeric input");
         }
     }
@@ -117,15 +119,15 @@ std::string encodeToneSettings(const MemoryPresetTable& presets)
                       std::to_string(preset.WaveForm), booleanText(preset.Loop),
                       booleanText(preset.Logarithmic), preset.Pulses, preset.DutyCycle});
     }
-    return encodeTextLines(lines);
+    return script::encodeTextLines(lines);
 }
 
 void writeToneSettingsFile(const std::filesystem::path& path, const MemoryPresetTable& presets)
 {
-    writeFileReplacing(path, encodeToneSettings(presets));
+    script::writeFileReplacing(path, encodeToneSettings(presets));
 }
 
-void readToneSettings(TextLineReader& reader, MemoryPresetTable& presets)
+void readToneSettings(script::TextLineReader& reader, MemoryPresetTable& presets)
 {
     for (MemoryRecord& preset : presets) {
         for (std::string* text : {&preset.Name, &preset.fEdit, &preset.InitFreq, &preset.FinalFreq,
@@ -141,6 +143,8 @@ void readToneSettings(TextLineReader& reader, MemoryPresetTable& presets)
 
 void readToneSettingsFile(const std::filesystem::path& path, MemoryPresetTable& presets)
 {
-    TextLineReader reader = TextLineReader::openFile(path);
+    script::TextLineReader reader = script::TextLineReader::openFile(path);
     readToneSettings(reader, presets);
 }
+
+} // namespace varnel::settings

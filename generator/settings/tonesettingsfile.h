@@ -19,7 +19,11 @@
 #include <stdexcept>
 #include <string>
 
+namespace varnel::script {
 class TextLineReader;
+} // namespace varnel::script
+
+namespace varnel::settings {
 
 // A number in the file that is not one: "Invalid numeric input".
 class InputOutputError : public std::runtime_error {
@@ -44,8 +48,10 @@ void writeToneSettingsFile(const std::filesystem::path& path, const MemoryPreset
 // On an error the slots before the failing one hold the file's values, the failing one
 // the values read before the failing field, and the later ones are unchanged.
 // PositiveOffset is never touched.
-void readToneSettings(TextLineReader& reader, MemoryPresetTable& presets);
+void readToneSettings(script::TextLineReader& reader, MemoryPresetTable& presets);
 
 // Opens `path` and reads it with readToneSettings. Throws FileError when it cannot be
 // opened or read; nothing has changed then.
 void readToneSettingsFile(const std::filesystem::path& path, MemoryPresetTable& presets);
+
+} // namespace varnel::settings

@@ -9,6 +9,8 @@
 #include <QScreen>
 #include <QShortcut>
 
+namespace varnel::shell {
+
 TAboutBox::TAboutBox(std::function<void(int)> showHelp)
     : ProgramIcon(new QLabel(this)), ProductName(new QLabel(this)), Version(new QLabel(this)),
       OKButton(new QPushButton(this)), m_showHelp(std::move(showHelp))
@@ -20,7 +22,7 @@ TAboutBox::TAboutBox(std::function<void(int)> showHelp)
     setFixedSize(298, 150);
 
     ProgramIcon->setObjectName(QStringLiteral("ProgramIcon"));
-    ProgramIcon->setPixmap(programIconPixmap(48));
+    ProgramIcon->setPixmap(resources::programIconPixmap(48));
     ProgramIcon->setGeometry(16, 16, 48, 48);
 
     ProductName->setObjectName(QStringLiteral("ProductName"));
@@ -52,3 +54,5 @@ void TAboutBox::showEvent(QShowEvent* event)
     OKButton->setFocus();
     QDialog::showEvent(event);
 }
+
+} // namespace varnel::shell

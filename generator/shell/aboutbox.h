@@ -9,6 +9,8 @@
 class QLabel;
 class QPushButton;
 
+namespace varnel::shell {
+
 class TAboutBox : public QDialog {
     Q_OBJECT
 
@@ -27,3 +29,5 @@ protected:
 private:
     std::function<void(int)> m_showHelp;
 };
+
+} // namespace varnel::shell

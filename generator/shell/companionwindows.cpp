@@ -10,8 +10,10 @@
 
 #include <stdexcept>
 
+namespace varnel::shell {
+
 CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
-                                   std::unique_ptr<ScreensaverInhibitor> screensaver)
+                                   std::unique_ptr<companions::ScreensaverInhibitor> screensaver)
     : m_main(frmGenerator), m_slider(*this), m_screensaver(std::move(screensaver))
 {
     setOwnerWindow(m_flash, m_main);
@@ -75,3 +77,5 @@ void CompanionWindows::showError(const QString& message)
 {
     m_main.messages().error(message);
 }
+
+} // namespace varnel::shell

@@ -10,20 +10,22 @@
 
 #include <memory>
 
+namespace varnel::shell {
+
 class TfrmGenerator;
 
-class CompanionWindows : private FrequencySliderHost {
+class CompanionWindows : private companions::FrequencySliderHost {
 public:
     // Creating the slider applies the main window's output rate to it (FSListChange).
     CompanionWindows(TfrmGenerator& frmGenerator,
-                     std::unique_ptr<ScreensaverInhibitor> screensaver);
+                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver);
     ~CompanionWindows() override;
 
     CompanionWindows(const CompanionWindows&) = delete;
     CompanionWindows& operator=(const CompanionWindows&) = delete;
 
-    TfrmFlash& frmFlash() { return m_flash; }
-    TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }
+    companions::TfrmFlash& frmFlash() { return m_flash; }
+    companions::TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }
 
 private:
     QString frequencyText() const override;
@@ -34,7 +36,9 @@ private:
     void showError(const QString& message) override;
 
     TfrmGenerator& m_main;
-    TfrmFlash m_flash;
-    TfrmFrequencySlider m_slider;
-    std::unique_ptr<ScreensaverInhibitor> m_screensaver;
+    companions::TfrmFlash m_flash;
+    companions::TfrmFrequencySlider m_slider;
+    std::unique_ptr<companions::ScreensaverInhibitor> m_screensaver;
 };
+
+} // namespace varnel::shell

@@ -12,6 +12,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::shell {
+
 namespace {
 
 void print(const QString& text)
@@ -65,3 +67,5 @@ std::unique_ptr<MessageBoxes> makeMessageBoxes()
         return std::make_unique<QtMessageBoxes>();
     return std::make_unique<ConsoleMessageBoxes>();
 }
+
+} // namespace varnel::shell

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace varnel::shell {
+
 class ConsoleMessageBoxes : public MessageBoxes {
 public:
     void error(const QString& text) override;
@@ -21,3 +23,5 @@ bool hasDisplay();
 
 // The boxes that fit the platform: on screen, or on stderr without a display.
 std::unique_ptr<MessageBoxes> makeMessageBoxes();
+
+} // namespace varnel::shell

@@ -3,6 +3,8 @@
 #include <QFileDialog>
 #include <QFileInfo>
 
+namespace varnel::shell {
+
 namespace {
 
 QString choose(QFileDialog& dialog)
@@ -37,3 +39,5 @@ QString QtFileDialogs::OpenDialog1(QWidget* parent)
     dialog.setDefaultSuffix(QStringLiteral("vnp"));
     return choose(dialog);
 }
+
+} // namespace varnel::shell

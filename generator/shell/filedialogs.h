@@ -6,6 +6,8 @@
 
 class QWidget;
 
+namespace varnel::shell {
+
 class FileDialogs {
 public:
     virtual ~FileDialogs() = default;
@@ -22,3 +24,5 @@ public:
     QString SaveDialog2(QWidget* parent) override;
     QString OpenDialog1(QWidget* parent) override;
 };
+
+} // namespace varnel::shell

@@ -4,10 +4,20 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+// Q_INIT_RESOURCE declares the registration function in the namespace it is used in, and
+// the resource compiler defines it in the global one; so this stays outside any
+// namespace, the unnamed one included.
+static void initHelpResources()
+{
+    Q_INIT_RESOURCE(help);
+}
+
+namespace varnel::shell {
+
 HelpViewer::HelpViewer() : m_browser(new QTextBrowser(this))
 {
     // The pages live in a static library, whose resources must be registered by hand.
-    Q_INIT_RESOURCE(help);
+    initHelpResources();
     setObjectName(QStringLiteral("HelpViewer"));
     // A dialog-type window, so that the window system keeps it above the main window it
     // belongs to; it keeps the frame buttons of an ordinary window.
@@ -37,3 +47,5 @@ void HelpViewer::showTopic(int topic)
     raise();
     activateWindow();
 }
+
+} // namespace varnel::shell

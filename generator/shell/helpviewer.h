@@ -6,6 +6,8 @@
 
 class QTextBrowser;
 
+namespace varnel::shell {
+
 class HelpViewer : public QWidget {
     Q_OBJECT
 
@@ -21,3 +23,5 @@ private:
     QTextBrowser* m_browser;
     int m_topic = 0;
 };
+
+} // namespace varnel::shell

@@ -2,6 +2,8 @@
 
 #include <QPainter>
 
+namespace varnel::shell {
+
 LedShape::LedShape(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -22,3 +24,5 @@ void LedShape::paintEvent(QPaintEvent*)
     const int radius = std::min(width(), height()) / 4;
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
 }
+
+} // namespace varnel::shell

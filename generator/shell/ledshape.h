@@ -4,6 +4,8 @@
 #include <QColor>
 #include <QWidget>
 
+namespace varnel::shell {
+
 class LedShape : public QWidget {
     Q_OBJECT
 
@@ -19,3 +21,5 @@ protected:
 private:
     QColor m_brush{255, 0, 0};
 };
+
+} // namespace varnel::shell

@@ -37,6 +37,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 
+namespace varnel::shell {
+
 namespace {
 
 const QColor kLedIdle(255, 0, 0);
@@ -127,7 +129,7 @@ QAction* action(QMenu* menu, const char* name, const QString& caption,
 } // namespace
 
 TfrmGenerator::TfrmGenerator(Dependencies dependencies)
-    : m_audioOut(std::make_unique<TAudioOut>(std::move(dependencies.audioBackend))),
+    : m_audioOut(std::make_unique<audio::TAudioOut>(std::move(dependencies.audioBackend))),
       m_settings(std::move(dependencies.settings)), m_messages(std::move(dependencies.messages)),
       m_dialogs(dependencies.dialogs ? std::move(dependencies.dialogs)
                                      : std::make_unique<QtFileDialogs>()),
@@ -136,7 +138,7 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 {
     setObjectName(QStringLiteral("frmGenerator"));
     setWindowTitle(kProductName);
-    setWindowIcon(programIcon());
+    setWindowIcon(resources::programIcon());
     // Fixed single border: system menu and minimise box, no maximise box.
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
@@ -150,8 +152,8 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
     createControls();
     createMenus();
-    m_readout = new varnel::shell::StatusReadout(statusBar(), *m_audioOut, m_engine,
-                                                 [this] { return fillSettings(); });
+    m_readout =
+        new StatusReadout(statusBar(), *m_audioOut, m_engine, [this] { return fillSettings(); });
     connectHandlers();
     FormCreate();
 
@@ -328,7 +330,7 @@ void TfrmGenerator::createControls()
                        {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 16, 213, 54,
                        bufferHint);
     Image1 = place(new QLabel(GroupBox2), "Image1", 121, 192, 42, 40);
-    Image1->setPixmap(programIconPixmap(128));
+    Image1->setPixmap(resources::programIconPixmap(128));
     Image1->setScaledContents(true);
 
     // Lies on the top edge of the Output Settings group, above it.
@@ -586,7 +588,7 @@ void TfrmGenerator::FormCreate()
     WaveForm->clear();
     const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
     for (int i = 0; i < 3; ++i) {
-        m_waveFormPictures[i] = waveFormPicture(i);
+        m_waveFormPictures[i] = resources::waveFormPicture(i);
         WaveForm->addItem(waveForms[i]);
     }
     // 4-5: the client area ends 20 pixels below the signal parameters; the LED frames
@@ -612,7 +614,7 @@ void TfrmGenerator::FormCreate()
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     // 14
     loadToneSettingsParameter();
     OnButton->setFocus();
@@ -621,7 +623,7 @@ void TfrmGenerator::FormCreate()
 void TfrmGenerator::fillMemoryPresets()
 {
     int number = 1;
-    for (MemoryRecord& preset : m_memoryPresets) {
+    for (settings::MemoryRecord& preset : m_memoryPresets) {
         preset.Name = "Memory " + std::to_string(number++);
         preset.fEdit = text(fEdit);
         preset.InitFreq = text(fInit);
@@ -670,7 +672,7 @@ void TfrmGenerator::FormClose()
 
 void TfrmGenerator::LoadRegistrySettings()
 {
-    const PersistentSettings settings = readPersistentSettings(*m_settings);
+    const settings::PersistentSettings settings = settings::readPersistentSettings(*m_settings);
     FSList->setCurrentIndex(settings.Fs);
     Buffers->setCurrentIndex(settings.Buffers);
     BufferSizeEdit->setCurrentIndex(settings.BufferSize);
@@ -685,7 +687,7 @@ void TfrmGenerator::LoadRegistrySettings()
 
 void TfrmGenerator::SaveRegistrySettings()
 {
-    PersistentSettings settings;
+    settings::PersistentSettings settings;
     settings.Fs = FSList->currentIndex();
     settings.Buffers = Buffers->currentIndex();
     settings.BufferSize = BufferSizeEdit->currentIndex();
@@ -697,7 +699,7 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.PositiveOffset = chkPositiveOffset->isChecked();
     settings.StatusBar = ShowStatusBar1->isChecked();
     // The window closes whether or not the settings could be kept.
-    if (writePersistentSettings(*m_settings, settings))
+    if (settings::writePersistentSettings(*m_settings, settings))
         return;
     const QString location = m_settings->location();
     m_messages->notice(location.isEmpty() ? tr("The output settings could not be saved.")
@@ -780,7 +782,8 @@ namespace {
 // not is replaced by the field's default at once.
 void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 {
-    if (const std::optional<std::string> replacement = FrequencyTextOnChange(text(field), fallback))
+    if (const std::optional<std::string> replacement =
+            engine::FrequencyTextOnChange(text(field), fallback))
         field->setText(QString::fromStdString(*replacement));
 }
 
@@ -788,17 +791,17 @@ void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 
 void TfrmGenerator::fEditChange()
 {
-    replaceIfNoNumber(fEdit, kDefaultFEdit);
+    replaceIfNoNumber(fEdit, engine::kDefaultFEdit);
 }
 
 void TfrmGenerator::fInitChange()
 {
-    replaceIfNoNumber(fInit, kDefaultFInit);
+    replaceIfNoNumber(fInit, engine::kDefaultFInit);
 }
 
 void TfrmGenerator::fFinalChange()
 {
-    replaceIfNoNumber(fFinal, kDefaultFFinal);
+    replaceIfNoNumber(fFinal, engine::kDefaultFFinal);
 }
 
 void TfrmGenerator::fEditExit()
@@ -807,58 +810,61 @@ void TfrmGenerator::fEditExit()
     // A text that stays is not written again, which would move the caret to its end and
     // clear the field's undo history.
     for (const auto& [field, fallback] :
-         {std::pair{fEdit, kDefaultFEdit}, std::pair{fInit, kDefaultFInit},
-          std::pair{fFinal, kDefaultFFinal}}) {
-        const QString valid = QString::fromStdString(ValidFrequencyText(text(field), fallback));
+         {std::pair{fEdit, engine::kDefaultFEdit}, std::pair{fInit, engine::kDefaultFInit},
+          std::pair{fFinal, engine::kDefaultFFinal}}) {
+        const QString valid =
+            QString::fromStdString(engine::ValidFrequencyText(text(field), fallback));
         if (field->text() != valid)
             field->setText(valid);
     }
     // 2-4
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
-    m_engine.PulsesPerSecond = DerivePulsesPerSecond(text(Pulses));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
+    m_engine.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
     // 5. The check mark follows the pulse count; a change runs PulsedOnClick here.
-    const bool pulsed = PulsedOnForRate(m_engine.PulsesPerSecond);
+    const bool pulsed = engine::PulsedOnForRate(m_engine.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
     // 6-7
-    m_engine.DutyFraction = DeriveDutyFraction(text(DutyCycle));
+    m_engine.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
     m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
     // 8. All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
-    if (!FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
         if (m_audioOut->Active())
             stopsignal();
         return;
     }
     // 9-11
     if (FreqSlider1->isChecked() && m_companions.setSliderPosition)
-        m_companions.setSliderPosition(sliderPosition(IntlStrToFloat(text(fEdit))));
-    m_engine.SamplesPerTone = DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
-    DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
-                      Logarithmic->isChecked());
+        m_companions.setSliderPosition(
+            companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
+    m_engine.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
+    engine::DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+                              Logarithmic->isChecked());
 }
 
 void TfrmGenerator::AmplitudeChange()
 {
     // A corrected text runs this handler again, which finishes the job.
-    if (const std::optional<std::string> corrected = AmplitudeTextCorrection(text(Amplitude)))
+    if (const std::optional<std::string> corrected =
+            engine::AmplitudeTextCorrection(text(Amplitude)))
         Amplitude->setText(QString::fromStdString(*corrected));
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
-    m_engine.LevelFactor = LevelFactorForText(text(Amplitude));
+    m_engine.LevelFactor = engine::LevelFactorForText(text(Amplitude));
 }
 
 void TfrmGenerator::AmplitudeExit()
 {
-    Amplitude->setText(QString::fromStdString(AmplitudeExitText(text(Amplitude))));
+    Amplitude->setText(QString::fromStdString(engine::AmplitudeExitText(text(Amplitude))));
 }
 
 void TfrmGenerator::PulsedOnClick()
 {
     const bool pulsed = PulsedOn->isChecked();
     setPulseFieldsEnabled(pulsed);
-    Pulses->setText(QString::fromStdString(PulsesTextForPulsedOn(pulsed, text(Pulses))));
+    Pulses->setText(QString::fromStdString(engine::PulsesTextForPulsedOn(pulsed, text(Pulses))));
     fEditExit();
 }
 
@@ -881,13 +887,13 @@ void TfrmGenerator::OnButtonClick()
     // The range check's outcome does not stop a start: a rejected frequency plays with
     // the frequency state of the last accepted one.
     fEditExit();
-    StartTone(m_engine);
+    engine::StartTone(m_engine);
     m_readout->toneStarting(m_engine);
     setOutputSettingsEnabled(false);
     m_audioOut->setStereo(false);
     m_audioOut->setFrameRate(m_engine.SampleRate);
-    m_audioOut->setNumBuffers(StrToInt(text(Buffers)));
-    m_audioOut->setBufferSize(StrToInt(text(BufferSizeEdit)));
+    m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
+    m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)));
     if (m_audioOut->Start())
         return;
 
@@ -945,25 +951,26 @@ void TfrmGenerator::AudioOut1Stop()
 
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
-    return FillBuffer(m_engine, Buffer, Size, fillSettings());
+    return engine::FillBuffer(m_engine, Buffer, Size, fillSettings());
 }
 
-FillSettings TfrmGenerator::fillSettings() const
+engine::FillSettings TfrmGenerator::fillSettings() const
 {
-    return FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
-                        m_audioOut->Quantization()};
+    return engine::FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+                                m_audioOut->Quantization()};
 }
 
 void TfrmGenerator::FSListChange()
 {
-    m_engine.SampleRate = DeriveSampleRate(text(FSList));
+    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
     const std::int32_t limit = m_engine.SampleRate / 2;
     if (m_companions.setSliderRange)
-        m_companions.setSliderRange(sliderMaximum(m_engine.SampleRate), QString::number(limit));
+        m_companions.setSliderRange(companions::sliderMaximum(m_engine.SampleRate),
+                                    QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (static_cast<double>(IntlStrToFloat(text(field))) > static_cast<double>(limit))
+        if (static_cast<double>(engine::IntlStrToFloat(text(field))) > static_cast<double>(limit))
             field->setText(QString::number(limit));
     }
     fEditExit();
@@ -991,3 +998,5 @@ void TfrmGenerator::DisableScreensaverClick()
     if (m_companions.screensaver)
         m_companions.screensaver(m_audioOut->Active(), DisableScreensaver->isChecked());
 }
+
+} // namespace varnel::shell

@@ -18,11 +18,6 @@
 #include <functional>
 #include <memory>
 
-class AudioBackend;
-class FileDialogs;
-class HelpViewer;
-class LedShape;
-class MessageBoxes;
 class QAction;
 class QCheckBox;
 class QComboBox;
@@ -33,14 +28,26 @@ class QMenu;
 class QPainter;
 class QPushButton;
 class QTabWidget;
-class SettingsStore;
-class TAboutBox;
+
+namespace varnel::audio {
+class AudioBackend;
 class TAudioOut;
-class UpDown;
-class WaveFormList;
+} // namespace varnel::audio
+
+namespace varnel::settings {
+class SettingsStore;
+} // namespace varnel::settings
+
 namespace varnel::shell {
+
+class FileDialogs;
+class HelpViewer;
+class LedShape;
+class MessageBoxes;
+class TAboutBox;
+class UpDown;
 class StatusReadout;
-}
+class WaveFormList;
 
 class TfrmGenerator : public QMainWindow {
     Q_OBJECT
@@ -48,8 +55,8 @@ class TfrmGenerator : public QMainWindow {
 public:
     // What the window uses of the world outside; tests put fakes here.
     struct Dependencies {
-        std::unique_ptr<AudioBackend> audioBackend;
-        std::unique_ptr<SettingsStore> settings;
+        std::unique_ptr<audio::AudioBackend> audioBackend;
+        std::unique_ptr<settings::SettingsStore> settings;
         std::unique_ptr<MessageBoxes> messages;
         // The file dialogs of the tone settings commands; the real ones when empty.
         std::unique_ptr<FileDialogs> dialogs;
@@ -79,9 +86,9 @@ public:
     // The program's message boxes, the standard error box among them.
     MessageBoxes& messages() { return *m_messages; }
 
-    EngineState& engine() { return m_engine; }
-    TAudioOut& AudioOut1() { return *m_audioOut; }
-    MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
+    engine::EngineState& engine() { return m_engine; }
+    audio::TAudioOut& AudioOut1() { return *m_audioOut; }
+    settings::MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
     HelpViewer& helpViewer() { return *m_helpViewer; }
     TAboutBox& AboutBox() { return *m_aboutBox; }
 
@@ -292,22 +299,22 @@ private:
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
     // What a fill reads of the window now.
-    FillSettings fillSettings() const;
+    engine::FillSettings fillSettings() const;
     // True when an item of the window's menus has `pressed` as its shortcut.
     bool menuShortcut(QKeyCombination pressed) const;
 
-    EngineState m_engine;
-    std::unique_ptr<TAudioOut> m_audioOut;
-    std::unique_ptr<SettingsStore> m_settings;
+    engine::EngineState m_engine;
+    std::unique_ptr<audio::TAudioOut> m_audioOut;
+    std::unique_ptr<settings::SettingsStore> m_settings;
     std::unique_ptr<MessageBoxes> m_messages;
     std::unique_ptr<FileDialogs> m_dialogs;
     std::unique_ptr<HelpViewer> m_helpViewer;
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
-    varnel::shell::StatusReadout* m_readout = nullptr;
+    StatusReadout* m_readout = nullptr;
     Companions m_companions;
-    MemoryPresetTable m_memoryPresets;
+    settings::MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
     bool m_scriptStepBusy = false;
     // Set when On/Off stops the tone: the stop notification that follows must not
@@ -315,3 +322,5 @@ private:
     bool m_noFlashAtNextStop = false;
     int m_outputFailures = 0;
 };
+
+} // namespace varnel::shell

@@ -26,6 +26,8 @@
 #include <filesystem>
 #include <stdexcept>
 
+namespace varnel::shell {
+
 namespace {
 
 QString qText(const std::string& text)
@@ -103,9 +105,9 @@ int TfrmGenerator::renameSlotOf(const QObject* watched) const
 
 void TfrmGenerator::recallPreset(int slot)
 {
-    const MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
+    const settings::MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
     // Neither selection runs a handler.
-    WaveForm->setCurrentIndex(recalledWaveFormItem(preset));
+    WaveForm->setCurrentIndex(settings::recalledWaveFormItem(preset));
     SignalType->setCurrentWidget(preset.ActivePage == "constant" ? Constant : Sweep);
     // Each write runs the field's change handler.
     fEdit->setText(qText(preset.fEdit));
@@ -124,7 +126,7 @@ void TfrmGenerator::recallPreset(int slot)
 
 void TfrmGenerator::storePreset(int slot)
 {
-    MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
+    settings::MemoryRecord& preset = m_memoryPresets[static_cast<std::size_t>(slot)];
     preset.fEdit = stdText(fEdit);
     preset.InitFreq = stdText(fInit);
     preset.FinalFreq = stdText(fFinal);
@@ -320,9 +322,9 @@ void TfrmGenerator::SaveSweepSettingsAs1Click()
     if (path.isEmpty())
         return;
     try {
-        writeToneSettingsFile(toPath(path), m_memoryPresets);
-    } catch (const FileError& error) {
-        throw std::runtime_error(fileErrorMessage(error));
+        settings::writeToneSettingsFile(toPath(path), m_memoryPresets);
+    } catch (const script::FileError& error) {
+        throw std::runtime_error(script::fileErrorMessage(error));
     }
 }
 
@@ -339,11 +341,13 @@ void TfrmGenerator::LoadSettings(const QString& Filename)
     // A failure part-way leaves the slots read so far loaded, but the captions as they
     // were: they follow the names only after a complete load.
     try {
-        readToneSettingsFile(toPath(Filename), m_memoryPresets);
-    } catch (const FileError& error) {
+        settings::readToneSettingsFile(toPath(Filename), m_memoryPresets);
+    } catch (const script::FileError& error) {
         // The message names the file, as the script runner's do.
-        throw std::runtime_error(fileErrorMessage(error));
+        throw std::runtime_error(script::fileErrorMessage(error));
     }
     for (int slot = 0; slot < 4; ++slot)
         memoryButton(slot)->setText(qText(m_memoryPresets[static_cast<std::size_t>(slot)].Name));
 }
+
+} // namespace varnel::shell

@@ -3,6 +3,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+namespace varnel::shell {
+
 namespace {
 
 QString& storedTitle()
@@ -36,3 +38,5 @@ void QtMessageBoxes::notice(const QString& text)
                     QApplication::activeWindow());
     box.exec();
 }
+
+} // namespace varnel::shell

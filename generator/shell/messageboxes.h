@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace varnel::shell {
+
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
@@ -29,3 +31,5 @@ public:
 // application display name, which the platform would append to every window caption.
 QString applicationTitle();
 void setApplicationTitle(const QString& title);
+
+} // namespace varnel::shell

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <QWindow>
 
+namespace varnel::shell {
+
 void setOwnerWindow(QWidget& window, QWidget& owner)
 {
     // The native windows are made now, so that the link holds from the first showing on.
@@ -11,3 +13,5 @@ void setOwnerWindow(QWidget& window, QWidget& owner)
     window.windowHandle()->setTransientParent(owner.windowHandle());
     window.setAttribute(Qt::WA_QuitOnClose, false);
 }
+
+} // namespace varnel::shell

@@ -6,4 +6,8 @@
 
 class QWidget;
 
+namespace varnel::shell {
+
 void setOwnerWindow(QWidget& window, QWidget& owner);
+
+} // namespace varnel::shell

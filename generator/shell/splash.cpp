@@ -8,6 +8,8 @@
 #include <QScreen>
 #include <QTimer>
 
+namespace varnel::shell {
+
 void waitWithEvents(int milliseconds)
 {
     QEventLoop loop;
@@ -22,7 +24,7 @@ TfrmStartSplash::TfrmStartSplash() : imgSplash(new QLabel(this))
     setAttribute(Qt::WA_TranslucentBackground);
     setFixedSize(535, 341);
 
-    const QImage picture = splashPicture();
+    const QImage picture = resources::splashPicture();
     imgSplash->setObjectName(QStringLiteral("imgSplash"));
     imgSplash->setPixmap(QPixmap::fromImage(picture));
     imgSplash->setGeometry(8, 9, picture.width(), picture.height());
@@ -60,3 +62,5 @@ void TfrmStartSplash::fadeOut()
         waitWithEvents(20);
     }
 }
+
+} // namespace varnel::shell

@@ -7,6 +7,8 @@
 
 class QLabel;
 
+namespace varnel::shell {
+
 class TfrmStartSplash : public QWidget {
     Q_OBJECT
 
@@ -32,3 +34,5 @@ private:
 
 // Waits `milliseconds` while the event loop keeps running.
 void waitWithEvents(int milliseconds);
+
+} // namespace varnel::shell

@@ -32,8 +32,9 @@ QString minutesAndSeconds(double seconds, bool tenths)
 
 } // namespace
 
-StatusReadout::StatusReadout(QStatusBar* bar, const TAudioOut& output, const EngineState& engine,
-                             std::function<FillSettings()> fillSettings)
+StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
+                             const engine::EngineState& engine,
+                             std::function<engine::FillSettings()> fillSettings)
     : QObject(bar), m_bar(bar), m_label(new QLabel(bar)), m_timer(new QTimer(this)),
       m_output(output), m_engine(engine), m_fillSettings(std::move(fillSettings))
 {
@@ -52,7 +53,7 @@ StatusReadout::StatusReadout(QStatusBar* bar, const TAudioOut& output, const Eng
     connect(m_timer, &QTimer::timeout, this, &StatusReadout::refresh);
 }
 
-void StatusReadout::toneStarting(const EngineState& start)
+void StatusReadout::toneStarting(const engine::EngineState& start)
 {
     m_start = start;
     m_last.reset();
@@ -71,12 +72,12 @@ void StatusReadout::refresh()
         return;
     const auto now = std::chrono::steady_clock::now();
     const std::uint64_t heard = m_output.HeardFrames();
-    const FillSettings settings = m_fillSettings();
+    const engine::FillSettings settings = m_fillSettings();
     const varnel::engine::TonePosition at =
         varnel::engine::TonePositionAt(m_start, settings, heard, m_last ? &*m_last : nullptr);
     m_last = at;
     const std::int32_t rate = m_start.SampleRate;
-    const double frequency = varnel::engine::FrequencyHz(at.PhaseIncrement, rate);
+    const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
     m_label->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
                                  static_cast<double>(m_start.SamplesPerTone) / rate,
                                  m_engine.LevelFactor));

@@ -25,7 +25,10 @@
 class QLabel;
 class QStatusBar;
 class QTimer;
+
+namespace varnel::audio {
 class TAudioOut;
+} // namespace varnel::audio
 
 namespace varnel::shell {
 
@@ -37,17 +40,18 @@ public:
 
     // Fills `bar` with the readout. `engine` is the window's engine state and
     // `fillSettings` gives the settings the fills read now; both are read at each update.
-    StatusReadout(QStatusBar* bar, const TAudioOut& output, const EngineState& engine,
-                  std::function<FillSettings()> fillSettings);
+    StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
+                  const engine::EngineState& engine,
+                  std::function<engine::FillSettings()> fillSettings);
 
     // A tone is about to start from `start`, the engine state right after StartTone.
-    void toneStarting(const EngineState& start);
+    void toneStarting(const engine::EngineState& start);
     // One update now; the timer runs it while the tone plays. Nothing to compute while
     // the status bar is hidden.
     void refresh();
     QString text() const;
     // Where the last update found the tone; empty while stopped.
-    std::optional<varnel::engine::TonePosition> position() const { return m_last; }
+    std::optional<engine::TonePosition> position() const { return m_last; }
 
     // The readout of a tone at `frequencyHz`, `elapsedSeconds` into a pass of
     // `lengthSeconds`, with the engine's level factor `levelFactor`.
@@ -58,12 +62,12 @@ private:
     QStatusBar* m_bar;
     QLabel* m_label;
     QTimer* m_timer;
-    const TAudioOut& m_output;
-    const EngineState& m_engine;
-    std::function<FillSettings()> m_fillSettings;
-    EngineState m_start;
+    const audio::TAudioOut& m_output;
+    const engine::EngineState& m_engine;
+    std::function<engine::FillSettings()> m_fillSettings;
+    engine::EngineState m_start;
     // The last position shown: the next update steps the sweep on from it.
-    std::optional<varnel::engine::TonePosition> m_last;
+    std::optional<engine::TonePosition> m_last;
 };
 
 } // namespace varnel::shell

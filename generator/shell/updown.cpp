@@ -8,6 +8,8 @@
 
 #include <algorithm>
 
+namespace varnel::shell {
+
 UpDown::UpDown(QLineEdit* associate, int minimum, int maximum, int increment, int position,
                QWidget* parent)
     : QWidget(parent), m_associate(associate), m_up(new QToolButton(this)),
@@ -58,3 +60,5 @@ bool UpDown::eventFilter(QObject* watched, QEvent* event)
     }
     return QWidget::eventFilter(watched, event);
 }
+
+} // namespace varnel::shell

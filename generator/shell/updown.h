@@ -9,6 +9,8 @@
 class QLineEdit;
 class QToolButton;
 
+namespace varnel::shell {
+
 class UpDown : public QWidget {
     Q_OBJECT
 
@@ -36,3 +38,5 @@ private:
     int m_increment;
     int m_position;
 };
+
+} // namespace varnel::shell

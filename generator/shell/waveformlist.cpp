@@ -6,6 +6,8 @@
 #include <QStyleOptionComboBox>
 #include <QStylePainter>
 
+namespace varnel::shell {
+
 class WaveFormDelegate : public QAbstractItemDelegate {
 public:
     explicit WaveFormDelegate(WaveFormList* list) : QAbstractItemDelegate(list), m_list(list) {}
@@ -65,3 +67,5 @@ void WaveFormList::paintEvent(QPaintEvent*)
     m_drawItem(painter, currentIndex(), rect);
     painter.restore();
 }
+
+} // namespace varnel::shell

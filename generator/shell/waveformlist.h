@@ -6,6 +6,8 @@
 
 #include <functional>
 
+namespace varnel::shell {
+
 class WaveFormList : public QComboBox {
     Q_OBJECT
 
@@ -25,3 +27,5 @@ private:
     DrawItem m_drawItem;
     int m_itemHeight;
 };
+
+} // namespace varnel::shell

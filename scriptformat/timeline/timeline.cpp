@@ -11,6 +11,10 @@
 #include <cmath>
 #include <cstdio>
 
+namespace varnel::timeline {
+
+using script::ScriptCommand;
+
 namespace {
 
 // Shown by the generator when the output refuses to start a tone, in its platform's
@@ -41,7 +45,7 @@ long double incrementAfter(long double increment, float factor, float addend, st
 
 // How many samples of a tone of `samples` move the oscillator. At 16 bits every
 // sample does; at 8 bits only those whose pulse gate is open.
-std::int64_t oscillatorSteps(const EngineState& state, std::int64_t samples,
+std::int64_t oscillatorSteps(const engine::EngineState& state, std::int64_t samples,
                              std::int32_t quantization)
 {
     if (samples <= 0)
@@ -66,7 +70,7 @@ std::int64_t oscillatorSteps(const EngineState& state, std::int64_t samples,
 
 double toHertz(long double increment, std::int32_t sampleRate)
 {
-    return static_cast<double>(increment / kTwoPi * sampleRate);
+    return static_cast<double>(increment / engine::kTwoPi * sampleRate);
 }
 
 // The main window as the runner drives it: texts and check marks stay from line to
@@ -77,15 +81,15 @@ public:
     {
         m_signal.FSList = output.FSList;
         // A bandwidth that is no number fails here, before any line.
-        DeriveSampleRate(output.FSList);
+        engine::DeriveSampleRate(output.FSList);
     }
 
-    TimelineRow playTone(const GeneratorFieldStore& fields)
+    TimelineRow playTone(const script::GeneratorFieldStore& fields)
     {
         TimelineRow row;
         m_signal.SweepPage = false;
         uncheckLoop();
-        setFrequency(m_signal.fEdit, fields.field(2), kDefaultFEdit);
+        setFrequency(m_signal.fEdit, fields.field(2), engine::kDefaultFEdit);
         m_signal.Duration = fields.field(3);
         m_signal.Pulses = fields.field(4);
         m_signal.DutyCycle = fields.field(5);
@@ -94,13 +98,13 @@ public:
         return row;
     }
 
-    TimelineRow playSweep(const GeneratorFieldStore& fields)
+    TimelineRow playSweep(const script::GeneratorFieldStore& fields)
     {
         TimelineRow row;
         m_signal.SweepPage = true;
         uncheckLoop();
-        setFrequency(m_signal.fInit, fields.field(2), kDefaultFInit);
-        setFrequency(m_signal.fFinal, fields.field(3), kDefaultFFinal);
+        setFrequency(m_signal.fInit, fields.field(2), engine::kDefaultFInit);
+        setFrequency(m_signal.fFinal, fields.field(3), engine::kDefaultFFinal);
         m_signal.Duration = fields.field(4);
         m_signal.Pulses = fields.field(5);
         m_signal.DutyCycle = fields.field(6);
@@ -123,7 +127,7 @@ private:
 
     void derive()
     {
-        if (ApplySignalTexts(m_state, m_signal) != DeriveOutcome::Derived)
+        if (engine::ApplySignalTexts(m_state, m_signal) != engine::DeriveOutcome::Derived)
             return;
         if (!m_signal.SweepPage)
             m_derivedSweep = TimelineSweep::None;
@@ -138,7 +142,7 @@ private:
     {
         if (field == text)
             return;
-        field = FrequencyTextOnChange(text, defaultText).value_or(text);
+        field = engine::FrequencyTextOnChange(text, defaultText).value_or(text);
     }
 
     // The level field's change handler limits the text and sets the level at once; a
@@ -147,11 +151,11 @@ private:
     {
         if (m_amplitude == text)
             return;
-        m_amplitude = AmplitudeTextCorrection(text).value_or(text);
+        m_amplitude = engine::AmplitudeTextCorrection(text).value_or(text);
         try {
-            m_state.LevelFactor = LevelFactorForText(m_amplitude);
-            m_level = StrToInt(m_amplitude);
-        } catch (const ConversionError& error) {
+            m_state.LevelFactor = engine::LevelFactorForText(m_amplitude);
+            m_level = script::StrToInt(m_amplitude);
+        } catch (const script::ConversionError& error) {
             row.note = error.what();
         }
     }
@@ -163,7 +167,8 @@ private:
     {
         derive();
         const std::int32_t width = m_output.Quantization == 16 ? 2 : 1;
-        const std::int32_t fillSamples = OutputFillBytes(m_output.BufferSize, width) / width;
+        const std::int32_t fillSamples =
+            engine::OutputFillBytes(m_output.BufferSize, width) / width;
         const bool sweeping = m_signal.SweepPage;
 
         row.freqStart = toHertz(m_state.PhaseIncrement, m_state.SampleRate);
@@ -173,7 +178,7 @@ private:
             row.dutyPercent = static_cast<double>(m_state.DutyFraction) * 100;
         row.sweep = sweeping ? m_derivedSweep : TimelineSweep::None;
 
-        if (FirstFillEndsTone(m_state.SamplesPerTone, fillSamples)) {
+        if (engine::FirstFillEndsTone(m_state.SamplesPerTone, fillSamples)) {
             row.freqEnd = row.freqStart;
             row.note = kRefusedStart;
             row.endsWithError = true;
@@ -192,8 +197,8 @@ private:
     }
 
     TimelineOutput m_output;
-    EngineState m_state;
-    SignalTexts m_signal;
+    engine::EngineState m_state;
+    engine::SignalTexts m_signal;
     std::string m_amplitude = "100";
     std::int32_t m_level = 100;
     TimelineSweep m_derivedSweep = TimelineSweep::None;
@@ -202,12 +207,12 @@ private:
 
 // A delay of N seconds: N x 10 rounds of 100 ms, at least one. The field is converted
 // after the first round, so a text that is no whole number fails after 0.1 s.
-void delay(const GeneratorFieldStore& fields, TimelineRow& row)
+void delay(const script::GeneratorFieldStore& fields, TimelineRow& row)
 {
     try {
-        const std::int64_t seconds = StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(fields.field(2));
         row.duration = static_cast<double>(std::max<std::int64_t>(1, 10 * seconds)) / 10;
-    } catch (const ConversionError& error) {
+    } catch (const script::ConversionError& error) {
         row.duration = 0.1;
         row.note = error.what();
         row.endsWithError = true;
@@ -216,13 +221,13 @@ void delay(const GeneratorFieldStore& fields, TimelineRow& row)
 
 } // namespace
 
-Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& output)
+Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
 {
     Timeline timeline;
     ScriptedWindow window(output);
     double now = 0;
     for (;;) {
-        const ScriptStep step = cursor.nextLine();
+        const script::ScriptStep step = cursor.nextLine();
         if (step.command == ScriptCommand::Rem)
             continue;
         TimelineRow row;
@@ -237,7 +242,7 @@ Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& out
             delay(step.fields, row);
             break;
         case ScriptCommand::None:
-            row.note = invalidScriptCommandMessage(step.lineNumber);
+            row.note = script::invalidScriptCommandMessage(step.lineNumber);
             row.endsWithError = true;
             break;
         default:
@@ -259,9 +264,11 @@ Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& out
     return timeline;
 }
 
-Timeline ScriptTimeline(const std::vector<ScriptLineValues>& lines, const TimelineOutput& output)
+Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
+                        const TimelineOutput& output)
 {
-    GeneratorScriptCursor cursor{TextLineReader(encodeTextLines(scriptFileLines(lines)))};
+    script::GeneratorScriptCursor cursor{
+        script::TextLineReader(script::encodeTextLines(script::scriptFileLines(lines)))};
     return ScriptTimeline(cursor, output);
 }
 
@@ -273,3 +280,5 @@ std::string timelineClock(double seconds)
                   millis % 1000);
     return text;
 }
+
+} // namespace varnel::timeline

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+namespace varnel::timeline {
+
 // The generator's output settings that a script leaves alone but that decide what it
 // plays. The defaults are the generator's on its first run.
 struct TimelineOutput {
@@ -34,10 +36,10 @@ enum class TimelineSweep { None, Logarithmic, Linear };
 
 // One line the runner steps through (rem lines are left out).
 struct TimelineRow {
-    int line = 0;                                // the line's number in the file, counted from 1
-    ScriptCommand command = ScriptCommand::None; // None: an invalid command
-    double start = 0;                            // seconds from the start of the run
-    double duration = 0;                         // seconds
+    int line = 0; // the line's number in the file, counted from 1
+    script::ScriptCommand command = script::ScriptCommand::None; // None: an invalid command
+    double start = 0;    // seconds from the start of the run
+    double duration = 0; // seconds
     // Tone and sweep lines: the frequency of the first and of the last sample as the
     // engine computes them, and the level in dB (0 at level 100).
     std::optional<double> freqStart;
@@ -64,11 +66,14 @@ struct Timeline {
 // Steps through the script from `cursor` until an end or a repeat line, or a line whose
 // error ends the run. Throws ConversionError for a bandwidth text that is no number,
 // FileError when the script cannot be read.
-Timeline ScriptTimeline(GeneratorScriptCursor& cursor, const TimelineOutput& output);
+Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output);
 
 // The timeline of the script file that the editor writes for `lines` (its header line
 // is line 1, so lines[k] is line k + 2). Throws as ScriptTimeline and scriptFileLines.
-Timeline ScriptTimeline(const std::vector<ScriptLineValues>& lines, const TimelineOutput& output);
+Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
+                        const TimelineOutput& output);
 
 // Minutes, seconds and milliseconds: "1:05.250".
 std::string timelineClock(double seconds);
+
+} // namespace varnel::timeline

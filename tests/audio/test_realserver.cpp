@@ -19,6 +19,8 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace varnel::audio;
+
 namespace {
 
 constexpr int kRecordRate = 44100;

@@ -11,6 +11,16 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::audio;
+using varnel::engine::ApplySignalTexts;
+using varnel::engine::EngineState;
+using varnel::engine::FillBuffer;
+using varnel::engine::FillSettings;
+using varnel::engine::SignalTexts;
+using varnel::engine::StartTone;
+using varnel::testing::playUntilStopped;
+using varnel::testing::VirtualAudioDevice;
+
 namespace {
 
 // A stand-in tone: sample i is a recognisable counting value; once `samplesPerTone`

@@ -22,6 +22,10 @@
 #include <utility>
 #include <vector>
 
+using namespace varnel::companions;
+using varnel::shell::CompanionWindows;
+using varnel::shell::TfrmGenerator;
+
 namespace {
 
 // Bandwidth 11025 (22050 samples per second), 2 buffers of 4096 bytes, 16 bit.

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+using namespace varnel::companions;
+
 namespace {
 
 struct Phase {

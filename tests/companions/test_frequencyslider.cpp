@@ -7,6 +7,8 @@
 
 #include <memory>
 
+using namespace varnel::companions;
+
 namespace {
 
 // The main window as the slider sees it: fEdit's text, the page, the menu item.

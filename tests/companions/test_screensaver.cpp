@@ -14,6 +14,8 @@
 #include <utility>
 #include <vector>
 
+using namespace varnel::companions;
+
 class FakeScreenSaver : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.ScreenSaver")

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+using namespace varnel::companions;
+
 // --- the logarithmic scale ---------------------------------------------------
 
 struct ScaleCase {

@@ -21,17 +21,17 @@ for try in 1 2 3; do
     xdotool type 1
     click "$main" 199 $((bar + 290))
     xdotool key F5
-    poll 100 sound_playing || fail "the tone does not play"
-    poll 100 window_titled "$generator" "Flash" || fail "the screen does not flash"
+    poll $patience sound_playing || fail "the tone does not play"
+    poll $patience window_titled "$generator" "Flash" || fail "the screen does not flash"
     seen=$(now)
     close_request "$main"
     if (($(now) - seen < 500000)); then
-        await_generator_end 100 ||
+        await_generator_end ||
             fail "the generator still runs after its main window was closed during the flash"
         echo "PASS"
         exit 0
     fi
     echo "try $try: the close request came too late to meet the flash"
-    await_generator_end 100 || fail "the generator still runs after its main window was closed"
+    await_generator_end || fail "the generator still runs after its main window was closed"
 done
 fail "no close request met the flash in three tries"

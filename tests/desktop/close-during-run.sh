@@ -12,21 +12,21 @@ activate "$main"
 xdotool key --clearmodifiers ctrl+r
 dialog=$(await_other "$generator" "$main") || exit 1
 activate "$dialog"
-xdotool type --delay 2 "$script"
+xdotool type --delay 12 "$script"
 xdotool key Return
 
 # The dialog's caption is the script's name, exactly.
 frmScript=$(await_titled "$generator" "$script") || exit 1
 [[ "$(transient_for "$frmScript")" == "$main" ]] ||
     fail "the script dialog does not belong to the main window"
-poll 100 sound_playing || fail "the script's tone does not play"
+poll $patience sound_playing || fail "the script's tone does not play"
 
 close_request "$main"
 # Esc reaches the dialog after the close request, so once the run has ended the request
 # has been handled too.
 activate "$frmScript"
 xdotool key Escape
-poll 100 sh -c "! xdotool search --onlyvisible --pid $generator --name '.*' | grep -qx $frmScript" ||
+poll $patience sh -c "! xdotool search --onlyvisible --pid $generator --name '.*' | grep -qx $frmScript" ||
     fail "Esc did not end the run"
 window_titled "$generator" "Varnel Generator 3.4" >/dev/null ||
     fail "the close request during the run closed the main window"

@@ -26,6 +26,7 @@ trap cleanup EXIT
 
 fail() {
     echo "FAIL: $*" >&2
+    describe_windows >&2
     if [[ -n "${VARNEL_DESKTOP_SHOTS:-}" ]]; then
         mkdir -p "$VARNEL_DESKTOP_SHOTS"
         local shot
@@ -34,6 +35,10 @@ fail() {
     fi
     exit 1
 }
+
+# A window or a process end may take seconds in the sanitizer build on a busy machine;
+# every wait for one is long, as it costs time only when the awaited thing never comes.
+patience=400  # 20 s
 
 # poll TICKS COMMAND...: runs COMMAND every 50 ms until it succeeds, for at most TICKS
 # × 50 ms (and at least once).
@@ -98,16 +103,31 @@ other_window() {
     return 1
 }
 
-# await_titled PID TITLE: waits (5 s at most) for such a window and prints its id.
+# await_titled PID TITLE: waits (20 s at most) for such a window and prints its id.
 await_titled() {
-    poll 100 window_titled "$1" "$2" || fail "no window \"$2\" of process $1"
+    poll $patience window_titled "$1" "$2" || fail "no window \"$2\" of process $1"
     window_titled "$1" "$2"
 }
 
 # await_other PID WINDOW...: waits for a window other than those given and prints it.
 await_other() {
-    poll 100 other_window "$@" || fail "no new window of process $1"
+    poll $patience other_window "$@" || fail "no new window of process $1"
     other_window "$@"
+}
+
+# What a failure report shows: the titles of the visible windows of the programs
+# started, and the end of the generator's output.
+describe_windows() {
+    local pid id
+    for pid in "${started[@]}"; do
+        for id in $(xdotool search --onlyvisible --pid "$pid" --name '.*' 2>/dev/null); do
+            echo "  window $id of process $pid: \"$(xdotool getwindowname "$id" 2>/dev/null)\""
+        done
+    done
+    if [[ -s "$work/generator.log" ]]; then
+        echo "  the generator printed:"
+        tail -n 10 "$work/generator.log" | sed 's/^/    /'
+    fi
 }
 
 title() {
@@ -141,7 +161,7 @@ close_request() {
 
 activate() {
     xdotool windowactivate --sync "$1" >/dev/null 2>&1 || fail "window $1 cannot be activated"
-    poll 100 is_active "$1" || fail "window $1 did not become active"
+    poll $patience is_active "$1" || fail "window $1 did not become active"
 }
 
 is_active() {
@@ -209,15 +229,15 @@ start_generator() {
     main=$(await_titled "$generator" "Varnel Generator 3.4") || exit 1
 }
 
-# await_exit PID [TICKS]: the process ends within TICKS × 50 ms (default 5 s).
+# await_exit PID [TICKS]: the process ends within TICKS × 50 ms (default 20 s).
 await_exit() {
-    poll "${2:-100}" exited "$1"
+    poll "${2:-$patience}" exited "$1"
 }
 
-# await_generator_end [TICKS]: the generator ends within TICKS × 50 ms (default 5 s)
+# await_generator_end [TICKS]: the generator ends within TICKS × 50 ms (default 20 s)
 # with exit status 0 (a sanitizer's report would make it non-zero).
 await_generator_end() {
-    await_exit "$generator" "${1:-100}" || return 1
+    await_exit "$generator" "${1:-$patience}" || return 1
     local status=0
     wait "$generator" || status=$?
     ((status == 0)) || fail "the generator ended with status $status: $(tail -n 5 "$work/generator.log")"

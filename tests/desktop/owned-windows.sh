@@ -17,11 +17,11 @@ about=$(await_titled "$generator" "About") || exit 1
 # A click on the disabled main window: the window manager activates and raises it, but
 # About stays above it.
 click "$main" 300 $((bar + 20))
-poll 100 is_active "$main"
+poll $patience is_active "$main"
 (($(stacking_index "$about") > $(stacking_index "$main"))) || fail "About went behind the main window"
 activate "$about"
 xdotool key Return
-poll 100 sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $about" ||
+poll $patience sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $about" ||
     fail "OK did not close About"
 
 # Tools > Show Frequency Slider, and the help viewer (F1).

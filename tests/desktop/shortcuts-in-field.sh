@@ -10,14 +10,14 @@ activate "$main"
 # Level: 45 × 21 at (16, 280) of the client area.
 click "$main" 30 $((bar + 290))
 xdotool key --clearmodifiers ctrl+e
-poll 100 pgrep -x -f "$VARNEL_QUILLPAD" || fail "Ctrl+E in the Level field did not start the editor"
+poll $patience pgrep -x -f "$VARNEL_QUILLPAD" || fail "Ctrl+E in the Level field did not start the editor"
 editor=$(pgrep -x -f "$VARNEL_QUILLPAD" | head -n 1)
 started+=("$editor")
-poll 100 windows "$editor" || fail "the editor shows no window"
+poll $patience windows "$editor" || fail "the editor shows no window"
 # Its window took the focus; with the editor ended, the main window gets it back.
 kill "$editor"
 await_exit "$editor" || fail "the editor did not end"
-poll 100 is_active "$main" || activate "$main"
+poll $patience is_active "$main" || activate "$main"
 click "$main" 30 $((bar + 290))
 xdotool key --clearmodifiers ctrl+x
 await_generator_end || fail "Ctrl+X in the Level field did not end the generator"

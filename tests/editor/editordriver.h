@@ -12,24 +12,24 @@
 #include <QStringList>
 #include <QTabBar>
 
-inline QTabBar* tabsOf(TMainForm& form)
+inline QTabBar* tabsOf(varnel::editor::TMainForm& form)
 {
     return form.TabControl1->tabBar();
 }
 
 // The user picks `command` in the selector (a program write would run nothing).
-inline void chooseCommand(TMainForm& form, int command)
+inline void chooseCommand(varnel::editor::TMainForm& form, int command)
 {
     form.Command->setCurrentIndex(command);
     emit form.Command->activated(command);
 }
 
-inline void switchToLine(TMainForm& form, int line)
+inline void switchToLine(varnel::editor::TMainForm& form, int line)
 {
     tabsOf(form)->setCurrentIndex(line);
 }
 
-inline void enterLine(TMainForm& form, const MemoryRecord& record)
+inline void enterLine(varnel::editor::TMainForm& form, const varnel::editor::MemoryRecord& record)
 {
     chooseCommand(form, record.Command);
     form.fInit->setText(QString::fromStdString(record.InitFreq));
@@ -43,7 +43,8 @@ inline void enterLine(TMainForm& form, const MemoryRecord& record)
 }
 
 // Lines 1 to n from `records`, entered through the controls.
-inline void enterScript(TMainForm& form, const QList<MemoryRecord>& records)
+inline void enterScript(varnel::editor::TMainForm& form,
+                        const QList<varnel::editor::MemoryRecord>& records)
 {
     for (qsizetype i = 0; i < records.size(); ++i) {
         if (i > 0)
@@ -53,7 +54,7 @@ inline void enterScript(TMainForm& form, const QList<MemoryRecord>& records)
 }
 
 // The record the controls show now.
-inline MemoryRecord shownRecord(const TMainForm& form)
+inline varnel::editor::MemoryRecord shownRecord(const varnel::editor::TMainForm& form)
 {
     return {form.Command->currentIndex(),         form.fInit->text().toStdString(),
             form.fFinal->text().toStdString(),    form.Duration->text().toStdString(),
@@ -62,7 +63,7 @@ inline MemoryRecord shownRecord(const TMainForm& form)
             form.DutyCycle->text().toStdString()};
 }
 
-inline QStringList tabCaptions(TMainForm& form)
+inline QStringList tabCaptions(varnel::editor::TMainForm& form)
 {
     QStringList captions;
     for (int i = 0; i < tabsOf(form)->count(); ++i)
@@ -70,7 +71,7 @@ inline QStringList tabCaptions(TMainForm& form)
     return captions;
 }
 
-inline QStringList deleteEntries(TMainForm& form)
+inline QStringList deleteEntries(varnel::editor::TMainForm& form)
 {
     QStringList captions;
     for (const QAction* entry : form.DeleteLine1->actions())

@@ -8,7 +8,7 @@
 #include <QQueue>
 #include <QString>
 
-class FakeFileDialogs : public ScriptFileDialogs {
+class FakeFileDialogs : public varnel::editor::ScriptFileDialogs {
 public:
     QQueue<QString> openPaths; // an empty path answers as Cancel
     QQueue<QString> savePaths;
@@ -25,7 +25,7 @@ public:
     void keepSavePath(const QString& path) override { keptSavePath = path; }
 };
 
-class RecordingMessages : public MessageBoxes {
+class RecordingMessages : public varnel::editor::MessageBoxes {
 public:
     QStringList errors;
     QStringList notices;

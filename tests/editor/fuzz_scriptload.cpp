@@ -11,6 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+using namespace varnel::editor;
+using varnel::script::TextLineReader;
+
 namespace {
 
 void check(bool condition, const char* what)

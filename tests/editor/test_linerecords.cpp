@@ -4,6 +4,8 @@
 
 #include <stdexcept>
 
+using namespace varnel::editor;
+
 namespace {
 
 MemoryRecord named(const std::string& name)

@@ -16,6 +16,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace varnel::editor;
+
 Q_DECLARE_METATYPE(MemoryRecord)
 
 namespace {

@@ -10,6 +10,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace varnel::editor;
+
 namespace {
 
 QByteArray readBytes(const QString& path)

@@ -9,6 +9,17 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::editor;
+using varnel::script::GeneratorFieldStore;
+using varnel::script::MatchScriptCommand;
+using varnel::script::ScriptCommand;
+using varnel::script::scriptFileLines;
+using varnel::script::ScriptLineValues;
+using varnel::script::ScriptVariant;
+using varnel::script::SplitScriptLine;
+using varnel::script::StrToInt;
+using varnel::script::TextLineReader;
+
 namespace {
 
 // A logarithmic, pulsed sweep left in a slot by an earlier script.

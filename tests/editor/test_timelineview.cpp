@@ -11,6 +11,8 @@
 #include <QtTest>
 #include <memory>
 
+using namespace varnel::editor;
+
 // The timeline window follows the editor's lines as they are edited.
 class TimelineViewTest : public QObject {
     Q_OBJECT

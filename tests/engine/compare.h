@@ -22,7 +22,8 @@
 inline const std::vector<std::int32_t> kFillSizes16 = {8192, 2, 64536, 333, 4096, 7, 30000};
 inline const std::vector<std::int32_t> kFillSizes8 = {4096, 1, 64536, 333, 2, 17, 30000};
 
-inline testing::AssertionResult sameState(const EngineState& fast, const EngineState& reference)
+inline testing::AssertionResult sameState(const varnel::engine::EngineState& fast,
+                                          const varnel::engine::EngineState& reference)
 {
     std::ostringstream differences;
     auto compare = [&](const char* name, auto a, auto b) {
@@ -53,9 +54,10 @@ inline testing::AssertionResult sameState(const EngineState& fast, const EngineS
 
 // Fills until `samples` samples have been written, with the fill sizes in turn, and
 // stops at the first difference. `state` ends as both engines left it.
-inline testing::AssertionResult sameAsReference(EngineState& state, const FillSettings& settings,
+inline testing::AssertionResult sameAsReference(varnel::engine::EngineState& state,
+                                                const varnel::engine::FillSettings& settings,
                                                 std::int64_t samples,
-                                                FillCounters* counters = nullptr)
+                                                varnel::engine::FillCounters* counters = nullptr)
 {
     const bool eightBit = settings.Quantization != 16;
     const std::vector<std::int32_t>& sizes = eightBit ? kFillSizes8 : kFillSizes16;
@@ -63,14 +65,15 @@ inline testing::AssertionResult sameAsReference(EngineState& state, const FillSe
     const auto largest = static_cast<std::size_t>(*std::max_element(sizes.begin(), sizes.end()));
     std::vector<std::uint8_t> fastBytes(largest);
     std::vector<std::uint8_t> referenceBytes(largest);
-    EngineState reference = state;
+    varnel::engine::EngineState reference = state;
     std::int64_t written = 0;
     for (std::size_t fill = 0; written < samples; ++fill) {
         const std::int32_t size = sizes[fill % sizes.size()];
-        const EngineState before = state;
-        const bool fastMore = FillBuffer(state, fastBytes.data(), size, settings, counters);
+        const varnel::engine::EngineState before = state;
+        const bool fastMore =
+            varnel::engine::FillBuffer(state, fastBytes.data(), size, settings, counters);
         const bool referenceMore =
-            FillBufferReference(reference, referenceBytes.data(), size, settings);
+            varnel::engine::FillBufferReference(reference, referenceBytes.data(), size, settings);
         const auto bytes = static_cast<std::size_t>(size);
         const auto mismatch =
             std::mismatch(fastBytes.begin(), fastBytes.begin() + static_cast<std::ptrdiff_t>(bytes),
@@ -118,9 +121,9 @@ inline std::ostream& operator<<(std::ostream& out, const ToneCase& tone)
 }
 
 // The started tone of a case: the derivation from the texts, the level, StartTone.
-inline EngineState startedTone(const ToneCase& tone)
+inline varnel::engine::EngineState startedTone(const ToneCase& tone)
 {
-    SignalTexts texts;
+    varnel::engine::SignalTexts texts;
     texts.FSList = tone.bandwidth;
     texts.SweepPage = tone.sweep;
     // All three frequencies must pass the range check on either page.
@@ -133,18 +136,18 @@ inline EngineState startedTone(const ToneCase& tone)
     texts.PulsedOn = std::string(tone.pulses) != "0";
     texts.DutyCycle = tone.dutyCycle;
     texts.chkPositiveOffset = tone.offset;
-    EngineState state;
-    ApplyAmplitudeText(state, tone.level);
-    if (ApplySignalTexts(state, texts) != DeriveOutcome::Derived)
+    varnel::engine::EngineState state;
+    varnel::engine::ApplyAmplitudeText(state, tone.level);
+    if (varnel::engine::ApplySignalTexts(state, texts) != varnel::engine::DeriveOutcome::Derived)
         ADD_FAILURE() << tone.name << ": the texts do not derive";
     state.OffsetEnabled = tone.offset;
-    StartTone(state);
+    varnel::engine::StartTone(state);
     return state;
 }
 
-inline FillSettings settingsOf(const ToneCase& tone)
+inline varnel::engine::FillSettings settingsOf(const ToneCase& tone)
 {
-    return FillSettings{tone.loop, tone.waveForm, tone.sweep, tone.quantization};
+    return varnel::engine::FillSettings{tone.loop, tone.waveForm, tone.sweep, tone.quantization};
 }
 
 // Every wave form at both widths; constant tones at awkward frequencies (1, 997.3 and

@@ -15,6 +15,9 @@
 #include <string_view>
 #include <vector>
 
+using namespace varnel::engine;
+using varnel::script::ConversionError;
+
 namespace {
 
 constexpr std::array<const char*, 5> kBandwidths = {"5512.5", "11025", "22050", "24000", "48000"};

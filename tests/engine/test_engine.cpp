@@ -9,6 +9,8 @@
 #include <set>
 #include <vector>
 
+using namespace varnel::engine;
+
 namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

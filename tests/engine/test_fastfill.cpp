@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+using namespace varnel::engine;
+
 namespace {
 
 constexpr std::int64_t kShortRun = 40000;

@@ -12,6 +12,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace varnel::engine;
+
 namespace {
 
 std::int64_t samplesPerCase()

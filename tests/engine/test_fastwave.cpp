@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::engine;
+
 namespace {
 
 std::string scientific(long double value)

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::engine;
+
 namespace {
 
 struct GoldenCase {

@@ -10,6 +10,9 @@
 #include <optional>
 #include <string>
 
+using namespace varnel::engine;
+using varnel::script::ConversionError;
+
 namespace {
 
 constexpr std::int32_t kMax = std::numeric_limits<std::int32_t>::max();

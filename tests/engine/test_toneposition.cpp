@@ -9,9 +9,7 @@
 #include <string>
 #include <vector>
 
-using varnel::engine::FrequencyHz;
-using varnel::engine::TonePosition;
-using varnel::engine::TonePositionAt;
+using namespace varnel::engine;
 
 namespace {
 

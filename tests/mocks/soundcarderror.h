@@ -4,6 +4,8 @@
 
 #include <QString>
 
+namespace varnel::testing {
+
 #ifdef Q_OS_WIN
 inline const QString kSoundcardErrorLead =
     QStringLiteral("Soundcard Error! The system message returned by Windows was: \n");
@@ -11,3 +13,5 @@ inline const QString kSoundcardErrorLead =
 inline const QString kSoundcardErrorLead =
     QStringLiteral("Soundcard Error! The system message returned by the system was: \n");
 #endif
+
+} // namespace varnel::testing

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace varnel::testing {
+
 VirtualAudioDevice::VirtualAudioDevice() = default;
 VirtualAudioDevice::~VirtualAudioDevice() = default;
 
@@ -16,7 +18,8 @@ void VirtualAudioDevice::failAfterFrames(std::size_t frames, std::string text)
     m_failText = std::move(text);
 }
 
-bool VirtualAudioDevice::open(int device, const AudioFormat& format, AudioStreamSource& source)
+bool VirtualAudioDevice::open(int device, const audio::AudioFormat& format,
+                              audio::AudioStreamSource& source)
 {
     if (!m_openError.empty()) {
         m_error = m_openError;
@@ -107,8 +110,8 @@ void VirtualAudioDevice::clearRecord()
     m_playedData.clear();
 }
 
-std::size_t playUntilStopped(TAudioOut& out, VirtualAudioDevice& device, std::size_t periodFrames,
-                             std::size_t maxFrames)
+std::size_t playUntilStopped(audio::TAudioOut& out, VirtualAudioDevice& device,
+                             std::size_t periodFrames, std::size_t maxFrames)
 {
     std::size_t total = 0;
     int idle = 0;
@@ -122,3 +125,5 @@ std::size_t playUntilStopped(TAudioOut& out, VirtualAudioDevice& device, std::si
     QCoreApplication::processEvents();
     return total;
 }
+
+} // namespace varnel::testing

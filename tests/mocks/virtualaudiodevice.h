@@ -26,9 +26,14 @@
 #include <vector>
 
 class QTimer;
-class TAudioOut;
 
-class VirtualAudioDevice final : public AudioBackend {
+namespace varnel::audio {
+class TAudioOut;
+} // namespace varnel::audio
+
+namespace varnel::testing {
+
+class VirtualAudioDevice final : public audio::AudioBackend {
 public:
     VirtualAudioDevice();
     ~VirtualAudioDevice() override;
@@ -57,7 +62,7 @@ public:
     bool isRunning() const { return m_running; }
     int openCount() const { return m_openCount; }
     int openedDevice() const { return m_device; }
-    const AudioFormat& openedFormat() const { return m_format; }
+    const audio::AudioFormat& openedFormat() const { return m_format; }
     std::optional<bool> lastCloseAtOnce() const { return m_lastCloseAtOnce; }
     std::size_t framesPlayed() const { return m_framesPlayed; } // of the current or last stream
     // Every byte played, silence included, over all streams since the last clearRecord().
@@ -68,7 +73,8 @@ public:
 
     // AudioBackend.
     std::vector<std::string> outputDeviceNames() const override { return m_names; }
-    bool open(int device, const AudioFormat& format, AudioStreamSource& source) override;
+    bool open(int device, const audio::AudioFormat& format,
+              audio::AudioStreamSource& source) override;
     bool start() override;
     std::size_t latencyFrames() const override { return m_latencyFrames; }
     // The clock's frames, less the latency the device holds.
@@ -86,8 +92,8 @@ private:
     std::optional<std::size_t> m_failAfter;
     std::string m_failText;
 
-    AudioStreamSource* m_source = nullptr;
-    AudioFormat m_format;
+    audio::AudioStreamSource* m_source = nullptr;
+    audio::AudioFormat m_format;
     int m_device = -2;
     bool m_open = false;
     bool m_running = false;
@@ -106,5 +112,7 @@ private:
 // notifications after each period, until the output is no longer active and its
 // notifications have arrived, until `maxFrames` frames have been played, or until the
 // device has stood still for 100 turns of the event loop. Returns the frames played.
-std::size_t playUntilStopped(TAudioOut& out, VirtualAudioDevice& device,
+std::size_t playUntilStopped(audio::TAudioOut& out, VirtualAudioDevice& device,
                              std::size_t periodFrames = 1024, std::size_t maxFrames = 100'000'000);
+
+} // namespace varnel::testing

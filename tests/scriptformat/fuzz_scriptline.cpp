@@ -10,6 +10,8 @@
 #include <cstdlib>
 #include <string>
 
+using namespace varnel::script;
+
 namespace {
 
 void check(bool condition, const char* what)

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::script;
+
 namespace {
 
 void check(bool condition, const char* what)

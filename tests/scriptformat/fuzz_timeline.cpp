@@ -9,6 +9,11 @@
 #include <cstdlib>
 #include <string>
 
+using namespace varnel::timeline;
+using varnel::script::GeneratorScriptCursor;
+using varnel::script::ScriptCommand;
+using varnel::script::TextLineReader;
+
 namespace {
 
 void check(bool condition, const char* what)

@@ -6,6 +6,9 @@
 #include <ostream>
 #include <string>
 
+// The printers sit beside the types, where GoogleTest looks for them.
+namespace varnel::script {
+
 inline const char* commandName(ScriptCommand command)
 {
     switch (command) {
@@ -40,6 +43,8 @@ inline void PrintTo(const ScriptLineValues& v, std::ostream* out)
          << "' '" << v.duration << "' level '" << v.level << "' pulses '" << v.pulses << "' duty '"
          << v.dutyCycle << "' pulsed " << v.pulsed << " log " << v.logarithmic << "}";
 }
+
+} // namespace varnel::script
 
 // A table case shows its name instead of its bytes.
 template <typename Case>

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+using namespace varnel::script;
+
 // Characters Windows-1252 holds, in both directions.
 struct CodePageCase {
     const char* utf8;

@@ -4,6 +4,8 @@
 
 #include <optional>
 
+using namespace varnel::script;
+
 struct StrToIntCase {
     const char* text;
     std::optional<std::int32_t> value; // nullopt: the conversion fails

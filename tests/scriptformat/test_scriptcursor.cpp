@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace varnel::script;
+
 namespace {
 
 using SC = ScriptCommand;

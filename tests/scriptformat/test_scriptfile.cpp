@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+using namespace varnel::script;
+
 namespace {
 
 using SC = ScriptCommand;

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+using namespace varnel::script;
+
 namespace {
 
 std::vector<std::string> generatorFields(const GeneratorFieldStore& store)

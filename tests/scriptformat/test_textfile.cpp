@@ -13,6 +13,8 @@
 #include <unistd.h>
 #endif
 
+using namespace varnel::script;
+
 namespace fs = std::filesystem;
 
 // The bytes of a file and the lines a reader gives for it, past the end included.

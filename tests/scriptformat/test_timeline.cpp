@@ -12,6 +12,22 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::timeline;
+using varnel::engine::ApplySignalTexts;
+using varnel::engine::DeriveOutcome;
+using varnel::engine::EngineState;
+using varnel::engine::FillBuffer;
+using varnel::engine::FillSettings;
+using varnel::engine::kMaxFillBytes;
+using varnel::engine::kTwoPi;
+using varnel::engine::OutputFillBytes;
+using varnel::engine::SignalTexts;
+using varnel::engine::StartTone;
+using varnel::script::GeneratorFieldStore;
+using varnel::script::GeneratorScriptCursor;
+using varnel::script::ScriptCommand;
+using varnel::script::TextLineReader;
+
 namespace {
 
 const char* word(ScriptCommand command)

@@ -23,7 +23,7 @@
 #include <memory>
 #include <vector>
 
-class RecordingMessages : public MessageBoxes {
+class RecordingMessages : public varnel::shell::MessageBoxes {
 public:
     void error(const QString& text) override { errors << text; }
     void notice(const QString& text) override { notices << text; }
@@ -58,32 +58,36 @@ public:
             settings.write(kSmallBuffers);
         settings.close();
 
-        auto deviceOwner = std::make_unique<VirtualAudioDevice>();
+        auto deviceOwner = std::make_unique<varnel::testing::VirtualAudioDevice>();
         device = deviceOwner.get();
         auto recording = std::make_unique<RecordingMessages>();
         messages = recording.get();
-        auto messagesOwner = std::make_unique<TallyingMessageBoxes>(std::move(recording));
+        auto messagesOwner =
+            std::make_unique<varnel::scripts::TallyingMessageBoxes>(std::move(recording));
         tallied = messagesOwner.get();
-        window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
-            std::move(deviceOwner), std::make_unique<QSettingsStore>(settingsPath),
-            std::move(messagesOwner), nullptr, QString()});
-        frmScript = std::make_unique<TfrmScript>(*window);
-        TfrmGenerator::Companions companions;
+        window = std::make_unique<varnel::shell::TfrmGenerator>(
+            varnel::shell::TfrmGenerator::Dependencies{
+                std::move(deviceOwner),
+                std::make_unique<varnel::settings::QSettingsStore>(settingsPath),
+                std::move(messagesOwner), nullptr, QString()});
+        frmScript = std::make_unique<varnel::scripts::TfrmScript>(*window);
+        varnel::shell::TfrmGenerator::Companions companions;
         companions.hideScriptDialog = [this] { frmScript->hide(); };
         window->setCompanions(companions);
-        runner = std::make_unique<ScriptRunner>(
+        runner = std::make_unique<varnel::scripts::ScriptRunner>(
             *window, *frmScript, *tallied,
-            ScriptRunner::Dependencies{[this](QWidget*) {
-                                           chooserSawActiveOutput = window->AudioOut1().Active();
-                                           return chosenFile;
-                                       },
-                                       [this](const QString& path) { started << path; }});
+            varnel::scripts::ScriptRunner::Dependencies{
+                [this](QWidget*) {
+                    chooserSawActiveOutput = window->AudioOut1().Active();
+                    return chosenFile;
+                },
+                [this](const QString& path) { started << path; }});
 
         // Far faster than real time: a 2 s tone plays in a few tens of milliseconds.
         device->runClock(kBufferFrames, 1);
 
         // Every start notification is passed on to the test after the window's own.
-        TAudioOut& out = window->AudioOut1();
+        varnel::audio::TAudioOut& out = window->AudioOut1();
         const std::function<void()> windowStart = out.OnStart;
         out.OnStart = [this, windowStart] {
             windowStart();
@@ -114,12 +118,12 @@ public:
     }
 
     QTemporaryDir dir;
-    VirtualAudioDevice* device = nullptr;
+    varnel::testing::VirtualAudioDevice* device = nullptr;
     RecordingMessages* messages = nullptr;
-    TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
-    std::unique_ptr<TfrmGenerator> window;
-    std::unique_ptr<TfrmScript> frmScript;
-    std::unique_ptr<ScriptRunner> runner;
+    varnel::scripts::TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
+    std::unique_ptr<varnel::shell::TfrmGenerator> window;
+    std::unique_ptr<varnel::scripts::TfrmScript> frmScript;
+    std::unique_ptr<varnel::scripts::ScriptRunner> runner;
 
     QString chosenFile;
     bool chooserSawActiveOutput = false;

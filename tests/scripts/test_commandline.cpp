@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+using namespace varnel::scripts;
+
 namespace {
 
 void writeFile(const QString& path, const QByteArray& bytes)

@@ -27,6 +27,10 @@
 #include <algorithm>
 #include <cstdlib>
 
+using namespace varnel::scripts;
+using varnel::shell::TfrmGenerator;
+using varnel::testing::kSoundcardErrorLead;
+
 namespace {
 
 QString invalidLine(int number)

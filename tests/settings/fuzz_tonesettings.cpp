@@ -11,6 +11,10 @@
 #include <cstdlib>
 #include <string>
 
+using namespace varnel::settings;
+using varnel::script::ConversionError;
+using varnel::script::TextLineReader;
+
 namespace {
 
 void check(bool condition, const char* what)

@@ -11,6 +11,8 @@
 #include <map>
 #include <vector>
 
+using namespace varnel::settings;
+
 namespace {
 
 // Records what is written, in order, and answers reads from a map.

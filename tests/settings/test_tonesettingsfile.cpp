@@ -10,7 +10,15 @@
 #include <ostream>
 #include <vector>
 
+using namespace varnel::settings;
+using varnel::script::ConversionError;
+using varnel::script::FileError;
+using varnel::script::TextLineReader;
+
 namespace fs = std::filesystem;
+
+// Beside the type, where GoogleTest looks for it.
+namespace varnel::settings {
 
 void PrintTo(const MemoryRecord& preset, std::ostream* out)
 {
@@ -20,6 +28,8 @@ void PrintTo(const MemoryRecord& preset, std::ostream* out)
          << preset.Pulses << "', '" << preset.DutyCycle << "', " << preset.Logarithmic << ", "
          << preset.PositiveOffset << "}";
 }
+
+} // namespace varnel::settings
 
 namespace {
 

@@ -27,6 +27,13 @@
 
 #include <cmath>
 
+using namespace varnel::shell;
+using varnel::engine::EngineState;
+using varnel::resources::splashPicture;
+using varnel::resources::waveFormPicture;
+using varnel::settings::QSettingsStore;
+using varnel::testing::VirtualAudioDevice;
+
 namespace {
 
 const QByteArray kAllNine = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=1\n"

@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QPushButton>
 
+using namespace varnel::shell;
+using varnel::testing::kSoundcardErrorLead;
+
 namespace {
 
 const QColor kRed(255, 0, 0);

@@ -17,6 +17,13 @@
 
 #include <filesystem>
 
+using namespace varnel::shell;
+using varnel::engine::DeriveSamplesPerTone;
+using varnel::settings::encodeToneSettings;
+using varnel::settings::MemoryPresetTable;
+using varnel::settings::MemoryRecord;
+using varnel::settings::writeToneSettingsFile;
+
 namespace fs = std::filesystem;
 
 namespace {

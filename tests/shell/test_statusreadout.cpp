@@ -20,7 +20,9 @@
 #include <algorithm>
 #include <vector>
 
-using varnel::shell::StatusReadout;
+using namespace varnel::engine;
+using namespace varnel::shell;
+using varnel::testing::VirtualAudioDevice;
 
 namespace {
 
@@ -138,9 +140,9 @@ private slots:
             const std::uint64_t counter = c.loop ? heard % kLength : std::min(heard, kLength);
             QCOMPARE(static_cast<std::uint64_t>(shown->SampleCounter), counter);
             QCOMPARE(readout->text(),
-                     StatusReadout::readoutText(
-                         varnel::engine::FrequencyHz(engine.PhaseIncrement, kRate),
-                         static_cast<double>(counter) / kRate, 2.0, w.engine().LevelFactor));
+                     StatusReadout::readoutText(FrequencyHz(engine.PhaseIncrement, kRate),
+                                                static_cast<double>(counter) / kRate, 2.0,
+                                                w.engine().LevelFactor));
             // Never the fill's position, which is a queue ahead.
             QVERIFY(static_cast<std::uint64_t>(w.engine().SampleCounter) != counter ||
                     (!c.loop && counter == kLength));

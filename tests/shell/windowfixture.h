@@ -17,7 +17,7 @@
 
 #include <memory>
 
-class RecordingMessages : public MessageBoxes {
+class RecordingMessages : public varnel::shell::MessageBoxes {
 public:
     void error(const QString& text) override { errors << text; }
     void notice(const QString& text) override { notices << text; }
@@ -27,7 +27,7 @@ public:
 };
 
 // Answers each file dialog with the path chosen beforehand (empty: cancelled).
-class ChosenFileDialogs : public FileDialogs {
+class ChosenFileDialogs : public varnel::shell::FileDialogs {
 public:
     QString SaveDialog2(QWidget*) override
     {
@@ -61,7 +61,7 @@ public:
             if (file.open(QIODevice::WriteOnly))
                 file.write("[General]\n" + ini);
         }
-        auto backendOwner = std::make_unique<VirtualAudioDevice>();
+        auto backendOwner = std::make_unique<varnel::testing::VirtualAudioDevice>();
         backend = backendOwner.get();
         std::vector<std::string> names;
         for (const QString& name : devices)
@@ -73,9 +73,11 @@ public:
         messages = messagesOwner.get();
         auto dialogsOwner = std::make_unique<ChosenFileDialogs>();
         dialogs = dialogsOwner.get();
-        window = std::make_unique<TfrmGenerator>(TfrmGenerator::Dependencies{
-            std::move(backendOwner), std::make_unique<QSettingsStore>(settingsPath),
-            std::move(messagesOwner), std::move(dialogsOwner), firstParameter});
+        window = std::make_unique<varnel::shell::TfrmGenerator>(
+            varnel::shell::TfrmGenerator::Dependencies{
+                std::move(backendOwner),
+                std::make_unique<varnel::settings::QSettingsStore>(settingsPath),
+                std::move(messagesOwner), std::move(dialogsOwner), firstParameter});
     }
 
     // Shows the window and makes it the active one, so that focus moves like a user's.
@@ -102,8 +104,8 @@ public:
 
     QTemporaryDir dir;
     QString settingsPath;
-    VirtualAudioDevice* backend = nullptr;
+    varnel::testing::VirtualAudioDevice* backend = nullptr;
     RecordingMessages* messages = nullptr;
     ChosenFileDialogs* dialogs = nullptr;
-    std::unique_ptr<TfrmGenerator> window;
+    std::unique_ptr<varnel::shell::TfrmGenerator> window;
 };

@@ -22,6 +22,10 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::render;
+using varnel::engine::DeriveOutcome;
+using varnel::engine::EngineState;
+
 namespace fs = std::filesystem;
 
 namespace {

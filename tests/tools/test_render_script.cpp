@@ -15,6 +15,13 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::render;
+using varnel::engine::EngineState;
+using varnel::script::ConversionError;
+using varnel::script::GeneratorScriptCursor;
+using varnel::script::kMaxLineBytes;
+using varnel::script::TextLineReader;
+
 namespace fs = std::filesystem;
 
 namespace {

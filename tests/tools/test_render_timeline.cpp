@@ -13,6 +13,13 @@
 #include <string>
 #include <vector>
 
+using namespace varnel::render;
+using varnel::script::GeneratorScriptCursor;
+using varnel::timeline::ScriptTimeline;
+using varnel::timeline::Timeline;
+using varnel::timeline::TimelineOutput;
+using varnel::timeline::TimelineRow;
+
 namespace fs = std::filesystem;
 
 namespace {

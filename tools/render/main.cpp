@@ -30,6 +30,8 @@
 #include <unistd.h>
 #endif
 
+namespace varnel::render {
+
 namespace {
 
 constexpr std::string_view kUsage =
@@ -319,15 +321,16 @@ Options parseOptions(int argc, char** argv)
 
     // The window checks all three frequency fields on either page. Here the fields the
     // tone does not use take a frequency it does use, so only given values are checked.
-    SignalTexts& signal = options.tone.signal;
+    engine::SignalTexts& signal = options.tone.signal;
     if (sweep) {
         signal.SweepPage = true;
         signal.Logarithmic = !linear;
-        signal.fInit = ValidFrequencyText(sweep->first, kDefaultFInit);
-        signal.fFinal = ValidFrequencyText(sweep->second, kDefaultFFinal);
+        signal.fInit = engine::ValidFrequencyText(sweep->first, engine::kDefaultFInit);
+        signal.fFinal = engine::ValidFrequencyText(sweep->second, engine::kDefaultFFinal);
         signal.fEdit = signal.fInit;
     } else {
-        signal.fEdit = ValidFrequencyText(freq.value_or(std::string(kDefaultFEdit)), kDefaultFEdit);
+        signal.fEdit = engine::ValidFrequencyText(freq.value_or(std::string(engine::kDefaultFEdit)),
+                                                  engine::kDefaultFEdit);
         signal.fInit = signal.fEdit;
         signal.fFinal = signal.fEdit;
     }
@@ -336,8 +339,8 @@ Options parseOptions(int argc, char** argv)
 
 void render(Options& options)
 {
-    EngineState state;
-    if (prepareTone(state, options.tone) == DeriveOutcome::FrequencyOutOfRange) {
+    engine::EngineState state;
+    if (prepareTone(state, options.tone) == engine::DeriveOutcome::FrequencyOutOfRange) {
         throw UsageError("frequency out of range: it must be above 0 and below " +
                          formatReal(static_cast<long double>(state.SampleRate) / 2) +
                          " Hz (half the sample rate)");
@@ -372,13 +375,15 @@ int renderScriptFile(const Options& options)
     output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
     const SoundFileFormat format = soundFileFormatFor(options.output);
     const std::int64_t width = output.Quantization == 16 ? 2 : 1;
-    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
-    SoundFileWriter writer(options.output, DeriveSampleRate(output.FSList), output.Quantization);
+    script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
+    SoundFileWriter writer(options.output, engine::DeriveSampleRate(output.FSList),
+                           output.Quantization);
     OutputSink sink(writer, maxBytesFor(format),
                     "the script is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
     if (stderrIsTerminal()) {
-        GeneratorScriptCursor counter = GeneratorScriptCursor::openFile(options.script);
+        script::GeneratorScriptCursor counter =
+            script::GeneratorScriptCursor::openFile(options.script);
         sink.showProgress(scriptSampleCount(counter, output) * width);
     }
     int status = 0;
@@ -392,7 +397,7 @@ int renderScriptFile(const Options& options)
         renderScript(cursor, output, sink, report);
     } catch (const OutputRefusedError& error) {
         report(error.lineNumber(), error.what());
-    } catch (const LineTooLongError& error) {
+    } catch (const script::LineTooLongError& error) {
         throw std::runtime_error(options.script + ": " + error.what());
     }
     if (g_signal != 0)
@@ -403,16 +408,30 @@ int renderScriptFile(const Options& options)
 
 int printTimeline(const Options& options)
 {
-    GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(options.script);
-    TimelineOutput output;
+    script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
+    timeline::TimelineOutput output;
     output.FSList = options.tone.signal.FSList;
     output.Quantization = options.tone.Quantization;
-    const Timeline timeline = ScriptTimeline(cursor, output);
+    const timeline::Timeline timeline = timeline::ScriptTimeline(cursor, output);
     std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline));
     return timeline.hasError ? 1 : 0;
 }
 
 } // namespace
+
+} // namespace varnel::render
+
+using varnel::render::catchInterrupts;
+using varnel::render::endBySignal;
+using varnel::render::g_signal;
+using varnel::render::Interrupted;
+using varnel::render::kUsage;
+using varnel::render::Options;
+using varnel::render::parseOptions;
+using varnel::render::printTimeline;
+using varnel::render::render;
+using varnel::render::renderScriptFile;
+using varnel::render::UsageError;
 
 int main(int argc, char** argv)
 {
@@ -440,8 +459,8 @@ int main(int argc, char** argv)
     } catch (const UsageError& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';
         return 2;
-    } catch (const FileError& error) {
-        std::cerr << "Varnel_Render: " << fileErrorMessage(error) << '\n';
+    } catch (const varnel::script::FileError& error) {
+        std::cerr << "Varnel_Render: " << varnel::script::fileErrorMessage(error) << '\n';
         return 1;
     } catch (const std::exception& error) {
         std::cerr << "Varnel_Render: " << error.what() << '\n';

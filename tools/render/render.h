@@ -9,9 +9,11 @@
 #include <cstdint>
 #include <string>
 
+namespace varnel::render {
+
 // One tone as the main window's fields describe it.
 struct ToneTexts {
-    SignalTexts signal;
+    engine::SignalTexts signal;
     std::string Amplitude = "100";
     std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
     std::int32_t Quantization = 16; // 16, or 8 bits
@@ -29,8 +31,10 @@ public:
 // been typed and left: fEditExit (texts that are not numbers become the fields'
 // defaults; the texts are updated as the window would show them), and the level field
 // typed and left. Throws ConversionError for a bandwidth text that is not a number.
-DeriveOutcome prepareTone(EngineState& state, ToneTexts& tone);
+engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone);
 
 // One start of the engine with Loop off (counter and phase reset): writes exactly
 // SamplesPerTone samples (none when that is 0 or less) to the sink.
-void renderTone(EngineState& state, const ToneTexts& tone, SampleSink& sink);
+void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& sink);
+
+} // namespace varnel::render

@@ -6,6 +6,10 @@
 #include <algorithm>
 #include <vector>
 
+namespace varnel::render {
+
+using script::ScriptCommand;
+
 OutputRefusedError::OutputRefusedError(int lineNumber)
     : std::runtime_error("There must be at least one filled buffer"), m_lineNumber(lineNumber)
 {}
@@ -24,14 +28,14 @@ public:
         m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
         m_tone.WaveForm = output.WaveForm;
         m_tone.Quantization = output.Quantization;
-        m_sampleRate = DeriveSampleRate(output.FSList);
+        m_sampleRate = engine::DeriveSampleRate(output.FSList);
     }
 
-    void playTone(const GeneratorFieldStore& fields)
+    void playTone(const script::GeneratorFieldStore& fields)
     {
         m_tone.signal.SweepPage = false;
         uncheckLoop();
-        setFrequency(m_tone.signal.fEdit, fields.field(2), kDefaultFEdit);
+        setFrequency(m_tone.signal.fEdit, fields.field(2), engine::kDefaultFEdit);
         m_tone.signal.Duration = fields.field(3);
         m_tone.signal.Pulses = fields.field(4);
         m_tone.signal.DutyCycle = fields.field(5);
@@ -39,12 +43,12 @@ public:
         start();
     }
 
-    void playSweep(const GeneratorFieldStore& fields)
+    void playSweep(const script::GeneratorFieldStore& fields)
     {
         m_tone.signal.SweepPage = true;
         uncheckLoop();
-        setFrequency(m_tone.signal.fInit, fields.field(2), kDefaultFInit);
-        setFrequency(m_tone.signal.fFinal, fields.field(3), kDefaultFFinal);
+        setFrequency(m_tone.signal.fInit, fields.field(2), engine::kDefaultFInit);
+        setFrequency(m_tone.signal.fFinal, fields.field(3), engine::kDefaultFFinal);
         m_tone.signal.Duration = fields.field(4);
         m_tone.signal.Pulses = fields.field(5);
         m_tone.signal.DutyCycle = fields.field(6);
@@ -53,9 +57,9 @@ public:
         start();
     }
 
-    void delay(const GeneratorFieldStore& fields)
+    void delay(const script::GeneratorFieldStore& fields)
     {
-        const std::int64_t seconds = StrToInt(fields.field(2));
+        const std::int64_t seconds = script::StrToInt(fields.field(2));
         if (!m_sink) {
             m_samples += std::max<std::int64_t>(seconds, 0) * m_sampleRate;
             return;
@@ -78,7 +82,7 @@ private:
     {
         if (m_loop) {
             m_loop = false;
-            ApplySignalTexts(m_state, m_tone.signal);
+            engine::ApplySignalTexts(m_state, m_tone.signal);
         }
     }
 
@@ -88,7 +92,7 @@ private:
     {
         if (field == text)
             return;
-        field = FrequencyTextOnChange(text, defaultText).value_or(text);
+        field = engine::FrequencyTextOnChange(text, defaultText).value_or(text);
     }
 
     // The level field's change handler limits the text and sets the level at once; a
@@ -97,10 +101,10 @@ private:
     {
         if (m_tone.Amplitude == text)
             return;
-        m_tone.Amplitude = AmplitudeTextCorrection(text).value_or(text);
+        m_tone.Amplitude = engine::AmplitudeTextCorrection(text).value_or(text);
         try {
-            m_state.LevelFactor = LevelFactorForText(m_tone.Amplitude);
-        } catch (const ConversionError& error) {
+            m_state.LevelFactor = engine::LevelFactorForText(m_tone.Amplitude);
+        } catch (const script::ConversionError& error) {
             m_report(m_lineNumber, error.what());
         }
     }
@@ -110,9 +114,10 @@ private:
     // ends leaves it nothing queued, and it refuses to start.
     void start()
     {
-        ApplySignalTexts(m_state, m_tone.signal);
+        engine::ApplySignalTexts(m_state, m_tone.signal);
         const std::int32_t width = m_tone.Quantization == 16 ? 2 : 1;
-        if (FirstFillEndsTone(m_state.SamplesPerTone, OutputFillBytes(m_bufferSize, width) / width))
+        if (engine::FirstFillEndsTone(m_state.SamplesPerTone,
+                                      engine::OutputFillBytes(m_bufferSize, width) / width))
             throw OutputRefusedError(m_lineNumber);
         if (m_sink)
             renderTone(m_state, m_tone, *m_sink);
@@ -125,16 +130,16 @@ private:
     std::int32_t m_bufferSize;
     int m_lineNumber = 0;
     std::int64_t m_samples = 0;
-    EngineState m_state;
+    engine::EngineState m_state;
     ToneTexts m_tone;
     std::int32_t m_sampleRate = 0;
     bool m_loop = true; // the window starts with Loop ticked
 };
 
-void playScript(GeneratorScriptCursor& cursor, ScriptedWindow& window)
+void playScript(script::GeneratorScriptCursor& cursor, ScriptedWindow& window)
 {
     for (;;) {
-        const ScriptStep step = cursor.nextLine();
+        const script::ScriptStep step = cursor.nextLine();
         window.setLineNumber(step.lineNumber);
         switch (step.command) {
         case ScriptCommand::Tone:
@@ -153,21 +158,21 @@ void playScript(GeneratorScriptCursor& cursor, ScriptedWindow& window)
         case ScriptCommand::Repeat:
             return;
         case ScriptCommand::None:
-            throw ScriptCommandError(invalidScriptCommandMessage(step.lineNumber));
+            throw ScriptCommandError(script::invalidScriptCommandMessage(step.lineNumber));
         }
     }
 }
 
 } // namespace
 
-void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink,
-                  const ScriptErrorReport& report)
+void renderScript(script::GeneratorScriptCursor& cursor, const ScriptOutput& output,
+                  SampleSink& sink, const ScriptErrorReport& report)
 {
     ScriptedWindow window(output, &sink, report);
     playScript(cursor, window);
 }
 
-std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput& output)
+std::int64_t scriptSampleCount(script::GeneratorScriptCursor& cursor, const ScriptOutput& output)
 {
     ScriptedWindow window(output, nullptr, [](int, const std::string&) {});
     try {
@@ -177,3 +182,5 @@ std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput
     }
     return window.samples();
 }
+
+} // namespace varnel::render

@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace varnel::render {
+
 // The main window's settings that a script leaves alone.
 struct ScriptOutput {
     std::string FSList = "22050";   // bandwidth text; the sample rate is twice it
@@ -57,9 +59,11 @@ using ScriptErrorReport = std::function<void(int lineNumber, const std::string& 
 // ConversionError for a delay that is no whole number, OutputRefusedError for a line the
 // output would refuse (what was written before it stays), FileError when the script
 // cannot be read, LineTooLongError for a line the reader refuses.
-void renderScript(GeneratorScriptCursor& cursor, const ScriptOutput& output, SampleSink& sink,
-                  const ScriptErrorReport& report);
+void renderScript(script::GeneratorScriptCursor& cursor, const ScriptOutput& output,
+                  SampleSink& sink, const ScriptErrorReport& report);
 
 // The number of samples renderScript would write for the script, up to the first line
 // that would end it with an error; reads the script without computing any sample.
-std::int64_t scriptSampleCount(GeneratorScriptCursor& cursor, const ScriptOutput& output);
+std::int64_t scriptSampleCount(script::GeneratorScriptCursor& cursor, const ScriptOutput& output);
+
+} // namespace varnel::render

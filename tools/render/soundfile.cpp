@@ -10,6 +10,8 @@
 #include <system_error>
 #include <vector>
 
+namespace varnel::render {
+
 namespace {
 
 std::string lowerCase(std::string text)
@@ -74,7 +76,7 @@ std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits)
 
 SoundFileWriter::SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,
                                  std::int32_t bits)
-    : m_shownName(target), m_target(saveTarget(target)), m_bits(bits)
+    : m_shownName(target), m_target(script::saveTarget(target)), m_bits(bits)
 {
     // Only a regular file is replaced: a device, a pipe or a folder stays what it is.
     std::error_code error;
@@ -150,3 +152,5 @@ void SoundFileWriter::commit()
         throw SoundFileError("cannot write '" + m_shownName.string() + "': " + error.message());
     }
 }
+
+} // namespace varnel::render

@@ -12,6 +12,11 @@
 #include <stdexcept>
 #include <string>
 
+// libsndfile's handle (SNDFILE), declared where the library declares it.
+struct sf_private_tag;
+
+namespace varnel::render {
+
 // A file that cannot be written; the message names the file and the reason.
 class SoundFileError : public std::runtime_error {
 public:
@@ -56,3 +61,5 @@ std::int64_t maxBytesFor(SoundFileFormat format);
 
 // The largest number of samples of the given width that a file of the format holds.
 std::int64_t maxSamplesFor(SoundFileFormat format, std::int32_t bits);
+
+} // namespace varnel::render

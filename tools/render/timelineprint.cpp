@@ -2,6 +2,10 @@
 
 #include <cstdio>
 
+namespace varnel::render {
+
+using script::ScriptCommand;
+
 namespace {
 
 std::string_view commandWord(ScriptCommand command)
@@ -27,14 +31,14 @@ std::string_view commandWord(ScriptCommand command)
     return "";
 }
 
-std::string_view sweepWord(TimelineSweep sweep)
+std::string_view sweepWord(timeline::TimelineSweep sweep)
 {
     switch (sweep) {
-    case TimelineSweep::Logarithmic:
+    case timeline::TimelineSweep::Logarithmic:
         return "log";
-    case TimelineSweep::Linear:
+    case timeline::TimelineSweep::Linear:
         return "linear";
-    case TimelineSweep::None:
+    case timeline::TimelineSweep::None:
         break;
     }
     return "";
@@ -86,11 +90,11 @@ std::string csvField(const std::string& text)
 
 } // namespace
 
-std::string timelineCsv(const Timeline& timeline)
+std::string timelineCsv(const timeline::Timeline& timeline)
 {
     std::string csv(kTimelineCsvHeader);
     csv += '\n';
-    for (const TimelineRow& row : timeline.rows) {
+    for (const timeline::TimelineRow& row : timeline.rows) {
         const bool pulsed = row.pulsesPerSecond > 0;
         csv += std::to_string(row.line) + ',' + std::string(commandWord(row.command)) + ',' +
                fixed3(row.start) + ',' + fixed3(row.duration) + ',' +
@@ -103,18 +107,19 @@ std::string timelineCsv(const Timeline& timeline)
     return csv;
 }
 
-std::string timelineTable(const Timeline& timeline)
+std::string timelineTable(const timeline::Timeline& timeline)
 {
     std::string table = "line  command  start      duration    frequency, level, pulses\n";
-    for (const TimelineRow& row : timeline.rows) {
+    for (const timeline::TimelineRow& row : timeline.rows) {
         char head[96];
         std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s", row.line,
                       row.command == ScriptCommand::None ? "?" : commandWord(row.command).data(),
-                      timelineClock(row.start).c_str(), (fixed3(row.duration) + " s").c_str());
+                      timeline::timelineClock(row.start).c_str(),
+                      (fixed3(row.duration) + " s").c_str());
         std::string text = head;
         if (row.freqStart) {
             text += "  " + fixed3(*row.freqStart);
-            if (row.sweep != TimelineSweep::None)
+            if (row.sweep != timeline::TimelineSweep::None)
                 text += " → " + fixed3(*row.freqEnd) + " Hz " + std::string(sweepWord(row.sweep));
             else
                 text += " Hz";
@@ -133,9 +138,12 @@ std::string timelineTable(const Timeline& timeline)
             text.pop_back();
         table += text + '\n';
     }
-    table += "total " + timelineClock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
+    table +=
+        "total " + timeline::timelineClock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
     if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
         table += ", one pass";
     table += '\n';
     return table;
 }
+
+} // namespace varnel::render

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace varnel::render {
+
 // The first row of the CSV form.
 inline constexpr std::string_view kTimelineCsvHeader =
     "line,command,start_s,duration_s,freq_start_hz,freq_end_hz,sweep,level_db,pulses_per_s,"
@@ -14,8 +16,10 @@ inline constexpr std::string_view kTimelineCsvHeader =
 
 // The header and one row per line of the timeline, each ended by a line feed. Times in
 // seconds and frequencies in hertz with 3 decimals; an invalid line has an empty command.
-std::string timelineCsv(const Timeline& timeline);
+std::string timelineCsv(const timeline::Timeline& timeline);
 
 // One row per line: number, command, start, duration, frequencies, level and pulses,
 // with the runner's messages, pauses and repeats spelled out; the total at the end.
-std::string timelineTable(const Timeline& timeline);
+std::string timelineTable(const timeline::Timeline& timeline);
+
+} // namespace varnel::render
