@@ -56,6 +56,10 @@ public:
     virtual bool start() = 0;
     // How many frames a sample written now takes to reach the listener. Valid while open.
     virtual std::size_t latencyFrames() const = 0;
+    // How many frames of the running stream have reached the listener by now, by the
+    // device's own clock: what the device has taken, less what it still holds. 0 before
+    // the first frame is heard. Valid while open.
+    virtual std::uint64_t heardFrames() const = 0;
     // Stops and closes the stream. `atOnce` drops what the device still holds;
     // otherwise the device plays it out first. After return the source is not called
     // again. Does nothing on a closed backend.

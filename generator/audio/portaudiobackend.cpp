@@ -101,6 +101,14 @@ struct StreamLink {
     // Error lines that PortAudio's thread of this stream printed since it last called
     // back (that thread only).
     int errorLines = 0;
+    // The device's clock for heardFrames(), written by each callback: the frames the
+    // device has taken before it, and the stream time at which the first frame of the
+    // stream reaches the listener, by that callback's DAC time (0 where the host gives
+    // none). One time rather than a pair of count and time, so that the reader needs no
+    // lock to see a consistent value.
+    double frameRate = 44100;
+    std::atomic<std::uint64_t> framesTaken{0};
+    std::atomic<double> firstFrameTime{0.0};
 
     // After return the source is not called again. Takes no longer than one callback.
     void detach()
@@ -242,6 +250,7 @@ public:
         link->source = &source;
         link->frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
         link->silence = format.bytesPerSample() == 1 ? 0x80 : 0x00;
+        link->frameRate = format.frameRate;
         PaStream* stream = nullptr;
         PaError error = paNoError;
         {
@@ -275,6 +284,8 @@ public:
             << "latency: asked " << parameters.suggestedLatency << " s in periods of "
             << framesPerPeriod << " frames (0: the device's choice), the stream reports " << latency
             << " s";
+        m_reportedLatencyFrames =
+            static_cast<std::uint64_t>(std::lround(latency * format.frameRate));
         return true;
     }
 
@@ -287,6 +298,26 @@ public:
     }
 
     std::size_t latencyFrames() const override { return m_latencyFrames; }
+
+    // The callback's DAC time against the stream's clock now. Over ALSA into a sound
+    // server the DAC time includes what the server still holds, which the latency
+    // PortAudio reports at open leaves out; and it stays exact between callbacks, which
+    // over long periods lie up to 50 ms apart. Hosts without DAC times fall back to the
+    // frames taken less the reported latency.
+    std::uint64_t heardFrames() const override
+    {
+        if (!m_stream || !m_link)
+            return 0;
+        const std::uint64_t taken = m_link->framesTaken.load(std::memory_order_acquire);
+        const double firstFrameTime = m_link->firstFrameTime.load(std::memory_order_relaxed);
+        const double now = firstFrameTime > 0 ? Pa_GetStreamTime(m_stream) : 0.0;
+        if (now <= 0)
+            return taken > m_reportedLatencyFrames ? taken - m_reportedLatencyFrames : 0;
+        const double heard = std::floor((now - firstFrameTime) * m_link->frameRate);
+        if (heard <= 0)
+            return 0;
+        return std::min(taken, static_cast<std::uint64_t>(heard));
+    }
 
     void close(bool atOnce) override
     {
@@ -389,15 +420,22 @@ private:
     PaStream* m_stream = nullptr;
     std::shared_ptr<StreamLink> m_link;
     std::size_t m_latencyFrames = 0;
+    std::uint64_t m_reportedLatencyFrames = 0;
     std::string m_error;
 };
 
 // The real-time entry points: plain functions that only forward, while the stream is
 // the backend's own. A detached stream plays silence until its closer has stopped it.
-int streamCallback(const void*, void* output, unsigned long frames, const PaStreamCallbackTimeInfo*,
-                   PaStreamCallbackFlags, void* data)
+int streamCallback(const void*, void* output, unsigned long frames,
+                   const PaStreamCallbackTimeInfo* timeInfo, PaStreamCallbackFlags, void* data)
 {
     auto* link = static_cast<StreamLink*>(data);
+    const std::uint64_t taken = link->framesTaken.load(std::memory_order_relaxed);
+    if (timeInfo && timeInfo->outputBufferDacTime > 0)
+        link->firstFrameTime.store(timeInfo->outputBufferDacTime -
+                                       static_cast<double>(taken) / link->frameRate,
+                                   std::memory_order_relaxed);
+    link->framesTaken.store(taken + frames, std::memory_order_release);
 #if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
     t_streamLink = link;
     link->errorLines = 0;

@@ -102,6 +102,10 @@ public:
     // end of the data and played silence instead: the fills fell behind. Exact once the
     // output has stopped; while it plays, the silence after the last buffer counts too.
     int Underruns() const { return m_underruns.load(std::memory_order_relaxed); }
+    // How many frames since the last Start the listener has heard by now, as the device
+    // reports it; 0 while the output is closed. Silence played for want of data counts
+    // too.
+    std::uint64_t HeardFrames() const { return Active() ? m_backend->heardFrames() : 0; }
 
     std::function<bool(std::uint8_t* Buffer, std::int32_t& Size)> OnFillBuffer;
     std::function<void()> OnStart;

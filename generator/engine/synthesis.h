@@ -37,6 +37,13 @@ inline void advanceCounter(EngineState& state)
         ++state.SampleCounter;
 }
 
+// The increment at the start of every pass of a looping tone but the first: the
+// initial frequency's.
+inline double restartIncrement(const EngineState& state)
+{
+    return roundToDouble(static_cast<long double>(state.InitialFreqRatio) * 2 * kPi);
+}
+
 // After each sample: with Loop on, the tone starts again once the counter reaches the
 // tone's length. The phase runs on (no jump in the wave); the increment returns to
 // the initial frequency, so a sweep starts its next pass.
@@ -44,14 +51,19 @@ inline void loopRestart(EngineState& state, bool loop)
 {
     if (loop && state.SampleCounter >= state.SamplesPerTone) {
         state.SampleCounter = 0;
-        state.PhaseIncrement =
-            roundToDouble(static_cast<long double>(state.InitialFreqRatio) * 2 * kPi);
+        state.PhaseIncrement = restartIncrement(state);
     }
 }
 
 inline bool toneRunning(const EngineState& state, bool loop)
 {
     return state.SampleCounter < state.SamplesPerTone || loop;
+}
+
+// The sweep's step of the increment, stored as a double.
+inline double sweptIncrement(double increment, float sweepFactor, float sweepAddend)
+{
+    return roundToDouble(static_cast<long double>(increment) * sweepFactor + sweepAddend);
 }
 
 // The oscillator's step: the increment is added in extended precision and the sum
@@ -63,7 +75,7 @@ inline void advancePhase(double& phase, double& increment, bool sweepPageActive,
 {
     phase = roundToDouble(static_cast<long double>(phase) + increment);
     if (sweepPageActive)
-        increment = roundToDouble(static_cast<long double>(increment) * sweepFactor + sweepAddend);
+        increment = sweptIncrement(increment, sweepFactor, sweepAddend);
     if (static_cast<long double>(phase) > kTwoPi)
         phase = roundToDouble(static_cast<long double>(phase) - kTwoPi);
 }

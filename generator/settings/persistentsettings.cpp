@@ -49,7 +49,9 @@ private:
 
 } // namespace
 
-PersistentSettings readPersistentSettings(const SettingsStore& store)
+namespace {
+
+PersistentSettings readNine(const SettingsStore& store)
 {
     if (!store.valueExists(QStringLiteral("Fs")))
         return {};
@@ -67,6 +69,17 @@ PersistentSettings readPersistentSettings(const SettingsStore& store)
     return reader.failed() ? PersistentSettings{} : settings;
 }
 
+} // namespace
+
+PersistentSettings readPersistentSettings(const SettingsStore& store)
+{
+    PersistentSettings settings = readNine(store);
+    const std::optional<std::int32_t> statusBar = store.readInteger(QStringLiteral("StatusBar"));
+    if (statusBar == 0 || statusBar == 1)
+        settings.StatusBar = *statusBar == 1;
+    return settings;
+}
+
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings)
 {
     store.writeInteger(QStringLiteral("Fs"), settings.Fs);
@@ -79,6 +92,9 @@ bool writePersistentSettings(SettingsStore& store, const PersistentSettings& set
     store.writeInteger(QStringLiteral("FreqSlider1"), settings.FreqSlider1 ? 1 : 0);
     store.writeInteger(QStringLiteral("DisableScreensaver"), settings.DisableScreensaver ? 1 : 0);
     store.writeInteger(QStringLiteral("PositiveOffset"), settings.PositiveOffset ? 1 : 0);
+    const QString statusBar = QStringLiteral("StatusBar");
+    if (!settings.StatusBar || store.valueExists(statusBar))
+        store.writeInteger(statusBar, settings.StatusBar ? 1 : 0);
     return store.flush();
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The nine settings the generator remembers between runs: the selections of the four
 // output lists and of the wave form, the three Tools check items and the positive
-// offset. They are read once at start-up and written once when the main window closes.
+// offset; and beside them the settings added since, each with a rule of its own. They
+// are read once at start-up and written once when the main window closes.
 
 #include <cstdint>
 
@@ -22,6 +23,10 @@ struct PersistentSettings {
     bool FreqSlider1 = false;
     bool PositiveOffset = false;
 
+    // Added beside the nine, and read on its own: a missing or invalid value reads as
+    // the default and leaves the nine alone, as a failed read of the nine leaves it.
+    bool StatusBar = true; // Tools > Show Status Bar
+
     bool operator==(const PersistentSettings&) const = default;
 };
 
@@ -35,11 +40,13 @@ inline constexpr std::int32_t kWaveFormItems = 3;
 
 // All nine values, read in their fixed order, or the defaults when "Fs" is missing or
 // any one value is missing, not a 32-bit integer, or an index outside its list.
-// Nothing half-read is ever returned.
+// Nothing half-read is ever returned. "StatusBar" is 0 or 1; anything else, or
+// nothing, reads as on.
 PersistentSettings readPersistentSettings(const SettingsStore& store);
 
 // Writes the nine values in their fixed order (switches as 1 or 0) and flushes the
-// store; false when the store could not be written.
+// store; false when the store could not be written. "StatusBar" follows them once it
+// has been switched off: a store that never had it keeps the nine alone.
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);
 
 // Output options beyond the nine: soft start and stop, and the output channels. Each

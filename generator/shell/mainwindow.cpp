@@ -14,6 +14,7 @@
 #include "generator/shell/messageboxes.h"
 #include "generator/shell/outputoptions.h"
 #include "generator/shell/ownedwindow.h"
+#include "generator/shell/statusreadout.h"
 #include "generator/shell/updown.h"
 #include "generator/shell/version.h"
 #include "generator/shell/waveformlist.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
@@ -158,6 +160,8 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
     createControls();
     createMenus();
+    m_readout =
+        new StatusReadout(statusBar(), *m_audioOut, m_engine, [this] { return fillSettings(); });
     connectHandlers();
     FormCreate();
 
@@ -389,8 +393,11 @@ void TfrmGenerator::createMenus()
         action(Recall1, "DisableScreensaver", tr("Disable Screensaver when active"));
     Flashscreenwhenfinished1 =
         action(Recall1, "Flashscreenwhenfinished1", tr("Flash screen when finished"));
-    for (QAction* item : {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1})
+    ShowStatusBar1 = action(Recall1, "ShowStatusBar1", tr("Show &Status Bar"));
+    for (QAction* item :
+         {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1, ShowStatusBar1})
         item->setCheckable(true);
+    ShowStatusBar1->setChecked(true);
     // The window's definition checks these two; the settings load decides at start.
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
@@ -485,6 +492,8 @@ void TfrmGenerator::connectHandlers()
     connect(FreqSlider1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::FreqSlider1Click));
     connect(DisableScreensaver, &QAction::triggered, this,
             guardedSlot(&TfrmGenerator::DisableScreensaverClick));
+    // The bar follows the mark, also when the settings load sets it.
+    connect(ShowStatusBar1, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
@@ -703,6 +712,7 @@ void TfrmGenerator::LoadRegistrySettings()
     const settings::OutputOptionSettings options = settings::readOutputOptionSettings(*m_settings);
     m_outputOptions->setRampTime(options.RampTime);
     m_outputOptions->setChannels(static_cast<engine::OutputChannels>(options.Channels));
+    ShowStatusBar1->setChecked(settings.StatusBar);
 }
 
 void TfrmGenerator::SaveRegistrySettings()
@@ -720,6 +730,7 @@ void TfrmGenerator::SaveRegistrySettings()
     settings::writeOutputOptionSettings(
         *m_settings,
         {m_outputOptions->RampTime(), static_cast<std::int32_t>(m_outputOptions->Channels())});
+    settings.StatusBar = ShowStatusBar1->isChecked();
     // The window closes whether or not the settings could be kept.
     if (settings::writePersistentSettings(*m_settings, settings))
         return;
@@ -910,6 +921,7 @@ void TfrmGenerator::OnButtonClick()
     // the frequency state of the last accepted one.
     fEditExit();
     engine::StartTone(m_engine);
+    m_readout->toneStarting(m_engine);
     setOutputSettingsEnabled(false);
     const engine::OutputChannels channels = m_outputOptions->Channels();
     m_shaper =
@@ -981,8 +993,7 @@ void TfrmGenerator::AudioOut1Stop()
 
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
-    const engine::FillSettings settings{chkLoop->isChecked(), WaveForm->currentIndex(),
-                                        sweepPageActive(), m_audioOut->Quantization()};
+    const engine::FillSettings settings = fillSettings();
     const std::int64_t samplesLeft =
         settings.Loop ? -1
                       : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
@@ -991,6 +1002,12 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
     return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
         return engine::FillBuffer(m_engine, bytes, size, settings);
     });
+}
+
+engine::FillSettings TfrmGenerator::fillSettings() const
+{
+    return engine::FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+                                m_audioOut->Quantization()};
 }
 
 void TfrmGenerator::ExportTone1Click()

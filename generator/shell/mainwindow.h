@@ -50,6 +50,7 @@ class MessageBoxes;
 class OutputOptionsMenus;
 class TAboutBox;
 class UpDown;
+class StatusReadout;
 class WaveFormList;
 
 class TfrmGenerator : public QMainWindow,
@@ -223,6 +224,8 @@ private:
     void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);
     bool sweepPageActive() const;
+    // What a fill reads of the window now.
+    engine::FillSettings fillSettings() const;
     // True when an item of the window's menus has `pressed` as its shortcut.
     bool menuShortcut(QKeyCombination pressed) const;
 
@@ -308,6 +311,7 @@ private:
     QAction* FreqSlider1;
     QAction* DisableScreensaver;
     QAction* Flashscreenwhenfinished1;
+    QAction* ShowStatusBar1;
     QAction* OnOff1;
     QMenu* About1;
     QAction* Help1;
@@ -337,6 +341,7 @@ private:
     // Taken once at start: a tone settings file named here is loaded at creation.
     QString m_firstParameter;
     std::unique_ptr<TAboutBox> m_aboutBox;
+    StatusReadout* m_readout = nullptr;
     settings::MemoryPresetTable m_memoryPresets;
     QImage m_waveFormPictures[3];
     bool m_scriptStepBusy = false;

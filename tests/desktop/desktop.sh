@@ -173,12 +173,28 @@ click() {
     xdotool mousemove --window "$1" "$2" "$3" click 1
 }
 
+window_height() {
+    xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p'
+}
+
+height_differs() {
+    [[ "$(window_height "$1")" != "$2" ]]
+}
+
 # The generator's main window has a fixed client area of 652 × 373 pixels under its
-# menu bar; the menu bar's height depends on the fonts, so it is measured.
+# menu bar, and under the client area the status bar while Tools > Show Status Bar is
+# checked. Both bars' heights depend on the fonts, so they are measured: the status
+# bar by switching it over with the Tools menu and back, as a user would.
 menu_bar_height() {
-    local height
-    height=$(xdotool getwindowgeometry --shell "$1" | sed -n 's/^HEIGHT=//p')
-    echo $((height - 373))
+    local before switched
+    before=$(window_height "$1")
+    activate "$1"
+    xdotool key --clearmodifiers alt+t s
+    poll $patience height_differs "$1" "$before" || fail "Show Status Bar does not change the height"
+    switched=$(window_height "$1")
+    xdotool key --clearmodifiers alt+t s
+    poll $patience height_differs "$1" "$switched" || fail "Show Status Bar does not switch back"
+    echo $((($before < $switched ? $before : $switched) - 373))
 }
 
 settings_file() {

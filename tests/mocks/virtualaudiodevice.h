@@ -77,6 +77,11 @@ public:
               audio::AudioStreamSource& source) override;
     bool start() override;
     std::size_t latencyFrames() const override { return m_latencyFrames; }
+    // The clock's frames, less the latency the device holds.
+    std::uint64_t heardFrames() const override
+    {
+        return m_framesPlayed > m_latencyFrames ? m_framesPlayed - m_latencyFrames : 0;
+    }
     void close(bool atOnce) override;
     std::string errorText() const override { return m_error; }
 

@@ -55,6 +55,7 @@ private slots:
         QCOMPARE(kDefaults.WaveForm, 0);
         QVERIFY(!kDefaults.Flashscreenwhenfinished && !kDefaults.DisableScreensaver);
         QVERIFY(!kDefaults.FreqSlider1 && !kDefaults.PositiveOffset);
+        QVERIFY(kDefaults.StatusBar);
     }
 
     void iniFileRead_data()
@@ -109,6 +110,73 @@ private slots:
         QVERIFY(!read.DisableScreensaver);
         QVERIFY(read.FreqSlider1);
         QVERIFY(read.PositiveOffset); // any non-zero value is on
+    }
+
+    void statusBarReadOnItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("expectStoredNine");
+        QTest::addColumn<bool>("expectStatusBar");
+
+        const QByteArray nine = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=1\n"
+                                "Flashscreenwhenfinished=1\nDisableScreensaver=0\n"
+                                "FreqSlider1=1\nPositiveOffset=2\n";
+        QTest::addRow("nine, no StatusBar") << nine << true << true;
+        QTest::addRow("nine, StatusBar off") << nine + "StatusBar=0\n" << true << false;
+        QTest::addRow("nine, StatusBar on") << nine + "StatusBar=1\n" << true << true;
+        QTest::addRow("nine, StatusBar as text") << nine + "StatusBar=no\n" << true << true;
+        QTest::addRow("nine, StatusBar out of range") << nine + "StatusBar=2\n" << true << true;
+        QTest::addRow("nine, StatusBar past 32 bits") << nine + "StatusBar=4294967296\n"
+                                                      << true << true;
+        QTest::addRow("only StatusBar off") << QByteArray("StatusBar=0\n") << false << false;
+        QTest::addRow("broken nine, StatusBar off")
+            << QByteArray(nine).replace("Fs=4", "Fs=7") + "StatusBar=0\n"
+            << false << false;
+    }
+
+    // "StatusBar" and the nine do not pull each other to their defaults.
+    void statusBarReadOnItsOwn()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, expectStoredNine);
+        QFETCH(bool, expectStatusBar);
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + ini);
+        file.close();
+
+        PersistentSettings read = readPersistentSettings(QSettingsStore(path));
+        QCOMPARE(read.StatusBar, expectStatusBar);
+        QCOMPARE(read.Fs, expectStoredNine ? 4 : kDefaults.Fs);
+        QCOMPARE(read.FreqSlider1, expectStoredNine);
+        read.StatusBar = kDefaults.StatusBar;
+        QCOMPARE(read == kDefaults, !expectStoredNine);
+    }
+
+    // With the status bar on, as it starts, a store that never had the value keeps only
+    // the nine; once it has been off, it is kept either way.
+    void statusBarWrittenOnceSwitchedOff()
+    {
+        FakeStore store;
+        PersistentSettings settings;
+        QVERIFY(writePersistentSettings(store, settings));
+        QCOMPARE(store.m_written.size(), std::size_t{9});
+        QVERIFY(!store.valueExists(QStringLiteral("StatusBar")));
+
+        settings.StatusBar = false;
+        store.m_written.clear();
+        QVERIFY(writePersistentSettings(store, settings));
+        QCOMPARE(store.m_written.back(), QStringLiteral("StatusBar"));
+        QCOMPARE(*store.m_values["StatusBar"], 0);
+        QVERIFY(!readPersistentSettings(store).StatusBar);
+
+        settings.StatusBar = true;
+        QVERIFY(writePersistentSettings(store, settings));
+        QCOMPARE(*store.m_values["StatusBar"], 1);
+        QVERIFY(readPersistentSettings(store).StatusBar);
     }
 
     void writesNineIntegersInOrder()

@@ -1,0 +1,109 @@
+#include "generator/shell/statusreadout.h"
+
+#include "generator/audio/taudioout.h"
+
+#include <QLabel>
+#include <QLoggingCategory>
+#include <QStatusBar>
+#include <QTimer>
+
+#include <chrono>
+#include <cmath>
+
+namespace varnel::shell {
+
+namespace {
+
+Q_LOGGING_CATEGORY(lcReadout, "varnel.readout", QtWarningMsg)
+
+// "m:ss", or "m:ss.t" with tenths, cut rather than rounded: the time shown never runs
+// ahead of the sound, and a pass never shows its full length before it ends.
+QString minutesAndSeconds(double seconds, bool tenths)
+{
+    const auto tenthsTotal = static_cast<long long>(std::floor(std::max(seconds, 0.0) * 10 + 1e-9));
+    const long long wholeSeconds = tenthsTotal / 10;
+    QString text = QStringLiteral("%1:%2")
+                       .arg(wholeSeconds / 60)
+                       .arg(wholeSeconds % 60, 2, 10, QLatin1Char('0'));
+    if (tenths)
+        text += QStringLiteral(".%1").arg(tenthsTotal % 10);
+    return text;
+}
+
+} // namespace
+
+StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
+                             const engine::EngineState& engine,
+                             std::function<engine::FillSettings()> fillSettings)
+    : QObject(bar), m_bar(bar), m_label(new QLabel(bar)), m_timer(new QTimer(this)),
+      m_output(output), m_engine(engine), m_fillSettings(std::move(fillSettings))
+{
+    m_label->setObjectName(QStringLiteral("lblReadout"));
+    m_label->setTextFormat(Qt::PlainText);
+    // A label of fixed size: a new text then repaints the label alone, where a label
+    // that may change its size hint would lay out the whole fixed-size window again
+    // at every update.
+    const QString widest = readoutText(22050.0, 5999.9, 5999.0, 1e-5f);
+    m_label->setFixedSize(m_label->fontMetrics().horizontalAdvance(widest) + 8,
+                          m_label->sizeHint().height());
+    m_bar->addWidget(m_label);
+    // The window has a fixed size; a grip would only suggest otherwise.
+    m_bar->setSizeGripEnabled(false);
+    m_timer->setInterval(kIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &StatusReadout::refresh);
+}
+
+void StatusReadout::toneStarting(const engine::EngineState& start)
+{
+    m_start = start;
+    m_last.reset();
+    m_timer->start();
+}
+
+void StatusReadout::refresh()
+{
+    if (!m_output.Active()) {
+        m_timer->stop();
+        m_last.reset();
+        m_label->clear();
+        return;
+    }
+    if (m_bar->isHidden())
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    const std::uint64_t heard = m_output.HeardFrames();
+    const engine::FillSettings settings = m_fillSettings();
+    const varnel::engine::TonePosition at =
+        varnel::engine::TonePositionAt(m_start, settings, heard, m_last ? &*m_last : nullptr);
+    m_last = at;
+    const std::int32_t rate = m_start.SampleRate;
+    const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
+    m_label->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
+                                 static_cast<double>(m_start.SamplesPerTone) / rate,
+                                 m_engine.LevelFactor));
+    qCDebug(lcReadout).noquote()
+        << "readout"
+        << std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()
+        << heard << QString::number(frequency, 'f', 6);
+}
+
+QString StatusReadout::text() const
+{
+    return m_label->text();
+}
+
+QString StatusReadout::readoutText(double frequencyHz, double elapsedSeconds, double lengthSeconds,
+                                   float levelFactor)
+{
+    // A level text far below 0 can underflow the factor to 0.
+    const long level =
+        levelFactor > 0 ? std::lround(20 * std::log10(static_cast<double>(levelFactor))) : 0;
+    const QString levelText = !(levelFactor > 0) ? QStringLiteral("\u2212\u221e")
+                              : level < 0        ? QStringLiteral("\u2212%1").arg(-level)
+                                                 : QString::number(level);
+    return QStringLiteral("%1 Hz \u00b7 %2 / %3 \u00b7 level %4 dB")
+        .arg(QString::number(frequencyHz, 'f', 1), minutesAndSeconds(elapsedSeconds, true),
+             minutesAndSeconds(lengthSeconds, false), levelText);
+}
+
+} // namespace varnel::shell

@@ -1,0 +1,171 @@
+#include "generator/engine/engine.h"
+#include "generator/engine/parameters.h"
+#include "generator/engine/toneposition.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+using namespace varnel::engine;
+
+namespace {
+
+struct ToneCase {
+    std::string name;
+    bool sweep;
+    bool logarithmic;
+    bool loop;
+    std::int32_t quantization;
+    std::int32_t pulsesPerSecond;
+    // Set the increment the tone starts with apart from its initial frequency, as a
+    // start after a rejected frequency does: the first pass keeps what the last tone
+    // left, a restart returns to the initial frequency.
+    double leftoverIncrement;
+    std::vector<std::uint64_t> frames; // ascending
+};
+
+constexpr std::int32_t kRate = 8000;
+constexpr std::int32_t kLength = 3 * kRate;
+
+EngineState startOf(const ToneCase& c)
+{
+    EngineState state;
+    state.SampleRate = kRate;
+    state.SamplesPerTone = kLength;
+    state.PulsesPerSecond = c.pulsesPerSecond;
+    state.DutyFraction = 0.3f;
+    DeriveFrequencies(state, c.sweep, "1234.5", "100", "3900", c.logarithmic);
+    if (c.leftoverIncrement != 0)
+        state.PhaseIncrement = c.leftoverIncrement;
+    StartTone(state);
+    return state;
+}
+
+FillSettings settingsOf(const ToneCase& c)
+{
+    return FillSettings{c.loop, 0, c.sweep, c.quantization};
+}
+
+// The reference engine run for `frames` samples: its increment is then the one it
+// computes sample `frames` with. Without Loop, a tone that has ended stands at its
+// last computed sample.
+EngineState filledFor(EngineState state, const FillSettings& settings, std::uint64_t frames)
+{
+    if (!settings.Loop)
+        frames = std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(kLength - 1));
+    const std::int32_t width = settings.Quantization == 16 ? 2 : 1;
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(frames) * width);
+    FillBufferReference(state, buffer.data(), static_cast<std::int32_t>(buffer.size()), settings);
+    return state;
+}
+
+class TonePositions : public testing::TestWithParam<ToneCase> {};
+
+TEST_P(TonePositions, FollowTheEngineSampleBySample)
+{
+    const ToneCase& c = GetParam();
+    const EngineState start = startOf(c);
+    const FillSettings settings = settingsOf(c);
+    TonePosition previous;
+    bool havePrevious = false;
+    for (const std::uint64_t frame : c.frames) {
+        SCOPED_TRACE(frame);
+        const EngineState engine = filledFor(start, settings, frame);
+        const TonePosition fresh = TonePositionAt(start, settings, frame);
+        EXPECT_EQ(fresh.PhaseIncrement, engine.PhaseIncrement);
+        EXPECT_EQ(FrequencyHz(fresh.PhaseIncrement, kRate),
+                  FrequencyHz(engine.PhaseIncrement, kRate));
+        if (c.loop) {
+            EXPECT_EQ(fresh.SampleCounter, engine.SampleCounter);
+            EXPECT_EQ(fresh.Pass, static_cast<std::int64_t>(frame / kLength));
+        } else {
+            EXPECT_EQ(fresh.SampleCounter, std::min<std::uint64_t>(frame, kLength));
+            EXPECT_EQ(fresh.Pass, 0);
+        }
+        // Moving on from the last answer gives the same answer.
+        const TonePosition onward =
+            TonePositionAt(start, settings, frame, havePrevious ? &previous : nullptr);
+        EXPECT_EQ(onward.PhaseIncrement, fresh.PhaseIncrement);
+        EXPECT_EQ(onward.SampleCounter, fresh.SampleCounter);
+        EXPECT_EQ(onward.Pass, fresh.Pass);
+        previous = onward;
+        havePrevious = true;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, TonePositions,
+    testing::Values(
+        ToneCase{"Constant", false, false, false, 16, 0, 0, {0, 1, 5000, kLength - 1, kLength + 9}},
+        ToneCase{"LogSweep",
+                 true,
+                 true,
+                 false,
+                 16,
+                 0,
+                 0,
+                 {0, 1, 2, 4000, 4001, 12345, kLength - 1, kLength, kLength + 500}},
+        ToneCase{"LinearSweep", true, false, false, 16, 0, 0, {0, 7, 9000, kLength - 1, kLength}},
+        ToneCase{"LogSweepLoopRestart",
+                 true,
+                 true,
+                 true,
+                 16,
+                 0,
+                 0,
+                 {kLength - 2, kLength - 1, kLength, kLength + 1, 2 * kLength + 77}},
+        ToneCase{"LinearSweepLoopRestart",
+                 true,
+                 false,
+                 true,
+                 16,
+                 0,
+                 0,
+                 {100, kLength - 1, kLength, kLength + 3000, 2 * kLength - 1, 2 * kLength}},
+        ToneCase{"LeftoverIncrementUntilTheFirstRestart",
+                 true,
+                 true,
+                 true,
+                 16,
+                 0,
+                 0.5,
+                 {0, 10, kLength - 1, kLength, kLength + 10}},
+        ToneCase{"EightBitPulsedSweepStandsWhileTheGateIsShut",
+                 true,
+                 true,
+                 false,
+                 8,
+                 7,
+                 0,
+                 {0, 300, 400, 5000, kLength - 1, kLength + 1}},
+        ToneCase{
+            "SixteenBitPulsedSweepRunsOn", true, false, true, 16, 7, 0, {300, 400, kLength + 400}}),
+    [](const testing::TestParamInfo<ToneCase>& row) { return row.param.name; });
+
+TEST(TonePosition, BackwardsFromAnEarlierAnswerStartsAgain)
+{
+    const ToneCase c{"", true, true, true, 16, 0, 0, {}};
+    const EngineState start = startOf(c);
+    const FillSettings settings = settingsOf(c);
+    const TonePosition late = TonePositionAt(start, settings, kLength + 5000);
+    const TonePosition early = TonePositionAt(start, settings, 1000, &late);
+    EXPECT_EQ(early.PhaseIncrement, filledFor(start, settings, 1000).PhaseIncrement);
+    EXPECT_EQ(early.Pass, 0);
+}
+
+TEST(TonePosition, FrequencyOfTheInitialIncrementIsTheEnteredOne)
+{
+    const ToneCase c{"", true, true, false, 16, 0, 0, {}};
+    const EngineState start = startOf(c);
+    EXPECT_NEAR(FrequencyHz(TonePositionAt(start, settingsOf(c), 0).PhaseIncrement, kRate), 100.0,
+                1e-3);
+    // The sweep's factor is a float, whose rounding the 24000 steps compound: the end
+    // lies a few hertz off the entered final frequency, and the engine plays it there.
+    EXPECT_NEAR(FrequencyHz(TonePositionAt(start, settingsOf(c), kLength).PhaseIncrement, kRate),
+                3900.0, 3900.0 * 0.002);
+}
+
+} // namespace
