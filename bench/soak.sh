@@ -2,7 +2,8 @@
 # Soak: a looped 96000 samples/s tone played for MINUTES (default 30) through the
 # private PulseAudio server of the real-server test while stress-ng keeps both cores
 # busy. The sink's monitor is recorded. Reports the process's RSS every 10 s, then the
-# underruns the output counted itself, and the silent gaps in the recording.
+# underruns the output counted itself, the underruns the server reported for the
+# stream (its log at debug level), and the silent gaps in the recording.
 #
 #     bench/soak.sh [MINUTES]        (needs build/bench/audio/varnel_playtone)
 #
@@ -13,7 +14,7 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 minutes=${1:-30}
 if [[ -z ${VARNEL_PULSE_DIR:-} ]]; then
-    exec "$root/tests/audio/with-pulse-server.sh" "$0" "$minutes"
+    VARNEL_PULSE_LOG_LEVEL=debug exec "$root/tests/audio/with-pulse-server.sh" "$0" "$minutes"
 fi
 playtone=${PLAYTONE:-$root/build/bench/audio/varnel_playtone}
 [[ -x $playtone ]] || { echo "soak: $playtone is not built" >&2; exit 1; }
@@ -60,6 +61,18 @@ echo "  load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg)"
 sleep 1
 
 grep -E '^(played|underruns|steady)' "$dir/playtone.log" | sed 's/^/  /'
+# The server logs "end of underrun" when a stream it had run dry of brings data again.
+# Every stream starts that way: reports within 2 s of the first one are the start.
+awk '
+    /end of underrun/ && match($0, /^\( *[0-9.]+/) {
+        t = substr($0, 2, RLENGTH - 1) + 0
+        if (!seen++) first = t
+        if (t - first < 2) next
+        n++
+        if (n <= 10) list = list sprintf("    at %.3f s from the start of the stream\n", t - first)
+    }
+    END { printf("  server: %d underruns of the stream after its start\n%s", n, list) }
+' "$VARNEL_PULSE_DIR/server.log"
 # Silent gaps: runs of at least 1 ms (96 samples) below 1/512 of full scale between the
 # first and the last sound of the recording (a 1000 Hz sine passes zero in one sample);
 # the first ten are listed with their time from the first sound.

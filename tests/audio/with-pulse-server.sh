@@ -37,8 +37,11 @@ ASOUND
 
 # The null sink needs norewinds=1: with rewinds the recording loses the start of a tone.
 # Without DISPLAY the server cannot find (or start) a desktop's session bus either.
+# VARNEL_PULSE_LOG_LEVEL (error, warn, notice, info or debug) sets what the server logs
+# in $VARNEL_PULSE_DIR/server.log; the soak reads the server's own underrun reports there.
 env -u DISPLAY -u WAYLAND_DISPLAY pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --realtime=no \
-    --high-priority=no --log-target=file:"$dir/server.log" \
+    --high-priority=no --log-level="${VARNEL_PULSE_LOG_LEVEL:-notice}" --log-time=1 \
+    --log-target=file:"$dir/server.log" \
     --load="module-null-sink sink_name=varnel_null norewinds=1" \
     --load="module-native-protocol-unix socket=$dir/native auth-anonymous=1" &
 server=$!
