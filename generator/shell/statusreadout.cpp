@@ -1,8 +1,8 @@
 #include "generator/shell/statusreadout.h"
 
 #include "generator/audio/taudioout.h"
+#include "generator/shell/cachedtextline.h"
 
-#include <QLabel>
 #include <QLoggingCategory>
 #include <QStatusBar>
 #include <QTimer>
@@ -35,18 +35,16 @@ QString minutesAndSeconds(double seconds, bool tenths)
 StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
                              const engine::EngineState& engine,
                              std::function<engine::FillSettings()> fillSettings)
-    : QObject(bar), m_bar(bar), m_label(new QLabel(bar)), m_timer(new QTimer(this)),
+    : QObject(bar), m_bar(bar), m_line(new CachedTextLine(bar)), m_timer(new QTimer(this)),
       m_output(output), m_engine(engine), m_fillSettings(std::move(fillSettings))
 {
-    m_label->setObjectName(QStringLiteral("lblReadout"));
-    m_label->setTextFormat(Qt::PlainText);
-    // A label of fixed size: a new text then repaints the label alone, where a label
-    // that may change its size hint would lay out the whole fixed-size window again
-    // at every update.
+    m_line->setObjectName(QStringLiteral("lblReadout"));
+    // A line of fixed size: a new text then repaints the line alone, where one that may
+    // change its size hint would lay out the whole fixed-size window again at every
+    // update.
     const QString widest = readoutText(22050.0, 5999.9, 5999.0, 1e-5f);
-    m_label->setFixedSize(m_label->fontMetrics().horizontalAdvance(widest) + 8,
-                          m_label->sizeHint().height());
-    m_bar->addWidget(m_label);
+    m_line->setFixedSize(m_line->textWidth(widest) + 8, m_line->fontMetrics().height());
+    m_bar->addWidget(m_line);
     // The window has a fixed size; a grip would only suggest otherwise.
     m_bar->setSizeGripEnabled(false);
     m_timer->setInterval(kIntervalMs);
@@ -65,7 +63,7 @@ void StatusReadout::refresh()
     if (!m_output.Active()) {
         m_timer->stop();
         m_last.reset();
-        m_label->clear();
+        m_line->clear();
         return;
     }
     if (m_bar->isHidden())
@@ -78,9 +76,9 @@ void StatusReadout::refresh()
     m_last = at;
     const std::int32_t rate = m_start.SampleRate;
     const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
-    m_label->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
-                                 static_cast<double>(m_start.SamplesPerTone) / rate,
-                                 m_engine.LevelFactor));
+    m_line->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
+                                static_cast<double>(m_start.SamplesPerTone) / rate,
+                                m_engine.LevelFactor));
     qCDebug(lcReadout).noquote()
         << "readout"
         << std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()
@@ -89,7 +87,7 @@ void StatusReadout::refresh()
 
 QString StatusReadout::text() const
 {
-    return m_label->text();
+    return m_line->text();
 }
 
 QString StatusReadout::readoutText(double frequencyHz, double elapsedSeconds, double lengthSeconds,

@@ -22,7 +22,6 @@
 #include <functional>
 #include <optional>
 
-class QLabel;
 class QStatusBar;
 class QTimer;
 
@@ -31,6 +30,8 @@ class TAudioOut;
 } // namespace varnel::audio
 
 namespace varnel::shell {
+
+class CachedTextLine;
 
 class StatusReadout : public QObject {
     Q_OBJECT
@@ -60,7 +61,7 @@ public:
 
 private:
     QStatusBar* m_bar;
-    QLabel* m_label;
+    CachedTextLine* m_line;
     QTimer* m_timer;
     const audio::TAudioOut& m_output;
     const engine::EngineState& m_engine;
