@@ -20,14 +20,16 @@ struct TonePosition {
     double PhaseIncrement = 0.0;    // the increment of this sample (of the last one once ended)
 };
 
-// The position of output sample `frame` (0 is the tone's first sample) of a tone that
-// started from `start`, the engine state right after StartTone, and is filled with
-// `settings`. Without Loop, a frame at or past the tone's end gives the end.
+// The position `frame` samples after the one `state` computes next (its SampleCounter
+// and PhaseIncrement) of a tone filled with `settings`. From the state right after
+// StartTone, `frame` is the output sample counted from the tone's first. Passes are
+// counted from the pass `state` is in; Loop restarts them with `state`'s values.
+// Without Loop, a frame at or past the tone's end gives the end.
 //
-// `from`, when given, must be an earlier answer for the same start and settings; a
+// `from`, when given, must be an earlier answer for the same state and settings; a
 // caller that moves forward then pays only for the samples in between. The answer is
 // the same with or without it.
-TonePosition TonePositionAt(const EngineState& start, const FillSettings& settings,
+TonePosition TonePositionAt(const EngineState& state, const FillSettings& settings,
                             std::uint64_t frame, const TonePosition* from = nullptr);
 
 // A phase increment in radians per sample as a frequency in Hz.

@@ -160,8 +160,7 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
     createControls();
     createMenus();
-    m_readout =
-        new StatusReadout(statusBar(), *m_audioOut, m_engine, [this] { return fillSettings(); });
+    m_readout = new StatusReadout(statusBar(), *m_audioOut);
     connectHandlers();
     FormCreate();
 
@@ -921,7 +920,7 @@ void TfrmGenerator::OnButtonClick()
     // the frequency state of the last accepted one.
     fEditExit();
     engine::StartTone(m_engine);
-    m_readout->toneStarting(m_engine);
+    m_readout->toneStarting();
     setOutputSettingsEnabled(false);
     const engine::OutputChannels channels = m_outputOptions->Channels();
     m_shaper =
@@ -999,9 +998,13 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
                       : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
                                                      m_engine.SampleCounter,
                                                  Size / m_shaper.frameBytes());
-    return m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
-        return engine::FillBuffer(m_engine, bytes, size, settings);
-    });
+    const engine::EngineState before = m_engine;
+    const bool more =
+        m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
+            return engine::FillBuffer(m_engine, bytes, size, settings);
+        });
+    m_readout->filled(before, settings, static_cast<std::uint64_t>(Size / m_shaper.frameBytes()));
+    return more;
 }
 
 engine::FillSettings TfrmGenerator::fillSettings() const

@@ -32,11 +32,9 @@ QString minutesAndSeconds(double seconds, bool tenths)
 
 } // namespace
 
-StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
-                             const engine::EngineState& engine,
-                             std::function<engine::FillSettings()> fillSettings)
+StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output)
     : QObject(bar), m_bar(bar), m_line(new CachedTextLine(bar)), m_timer(new QTimer(this)),
-      m_output(output), m_engine(engine), m_fillSettings(std::move(fillSettings))
+      m_output(output)
 {
     m_line->setObjectName(QStringLiteral("lblReadout"));
     // A line of fixed size: a new text then repaints the line alone, where one that may
@@ -51,34 +49,53 @@ StatusReadout::StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
     connect(m_timer, &QTimer::timeout, this, &StatusReadout::refresh);
 }
 
-void StatusReadout::toneStarting(const engine::EngineState& start)
+void StatusReadout::toneStarting()
 {
-    m_start = start;
+    m_fills.clear();
+    m_filledFrames = 0;
     m_last.reset();
     m_timer->start();
+}
+
+void StatusReadout::filled(const engine::EngineState& before, const engine::FillSettings& settings,
+                           std::uint64_t frames)
+{
+    if (frames == 0)
+        return;
+    m_fills.push_back({m_filledFrames, before, settings});
+    m_filledFrames += frames;
+    if (m_fills.size() > kKeptFills)
+        m_fills.pop_front();
 }
 
 void StatusReadout::refresh()
 {
     if (!m_output.Active()) {
         m_timer->stop();
+        m_fills.clear();
         m_last.reset();
         m_line->clear();
         return;
     }
-    if (m_bar->isHidden())
+    if (m_bar->isHidden() || m_fills.empty())
         return;
     const auto now = std::chrono::steady_clock::now();
     const std::uint64_t heard = m_output.HeardFrames();
-    const engine::FillSettings settings = m_fillSettings();
-    const varnel::engine::TonePosition at =
-        varnel::engine::TonePositionAt(m_start, settings, heard, m_last ? &*m_last : nullptr);
+    // The fill that computed the sample heard now; those before it have been heard.
+    while (m_fills.size() > 1 && m_fills[1].frame <= heard)
+        m_fills.pop_front();
+    const Fill& fill = m_fills.front();
+    const std::uint64_t into = heard > fill.frame ? heard - fill.frame : 0;
+    const bool sameFill = m_last && m_lastFill == fill.frame;
+    const engine::TonePosition at =
+        engine::TonePositionAt(fill.state, fill.settings, into, sameFill ? &*m_last : nullptr);
     m_last = at;
-    const std::int32_t rate = m_start.SampleRate;
+    m_lastFill = fill.frame;
+    const std::int32_t rate = fill.state.SampleRate;
     const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
     m_line->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
-                                static_cast<double>(m_start.SamplesPerTone) / rate,
-                                m_engine.LevelFactor));
+                                static_cast<double>(fill.state.SamplesPerTone) / rate,
+                                fill.state.LevelFactor));
     qCDebug(lcReadout).noquote()
         << "readout"
         << std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()

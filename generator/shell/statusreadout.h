@@ -3,8 +3,10 @@
 // what the listener hears now: the frequency, the time into the current pass of the
 // tone and the tone's length, and the level. "Now" is the device's own position (the
 // frames it reports as heard), not the fill's, which runs ahead by the whole queue.
-// The frequency at that sample is the engine's (TonePositionAt), from the state the
-// tone started with. Stopped, the readout is empty.
+// The frequency at that sample is the engine's (TonePositionAt), stepped on from the
+// state the fill that computed the sample began with, so a field changed while the
+// tone plays shows once its first changed sample is heard. Stopped, the readout is
+// empty.
 //
 // Thread: UI thread only. A timer polls the output about ten times a second while a
 // tone plays; the audio callback does nothing for the readout.
@@ -19,7 +21,8 @@
 #include <QObject>
 #include <QString>
 
-#include <functional>
+#include <cstdint>
+#include <deque>
 #include <optional>
 
 class QStatusBar;
@@ -39,14 +42,15 @@ class StatusReadout : public QObject {
 public:
     static constexpr int kIntervalMs = 100;
 
-    // Fills `bar` with the readout. `engine` is the window's engine state and
-    // `fillSettings` gives the settings the fills read now; both are read at each update.
-    StatusReadout(QStatusBar* bar, const audio::TAudioOut& output,
-                  const engine::EngineState& engine,
-                  std::function<engine::FillSettings()> fillSettings);
+    // Fills `bar` with the readout of what `output` plays.
+    StatusReadout(QStatusBar* bar, const audio::TAudioOut& output);
 
-    // A tone is about to start from `start`, the engine state right after StartTone.
-    void toneStarting(const engine::EngineState& start);
+    // A tone is about to start: its first fill follows.
+    void toneStarting();
+    // The window filled `frames` output frames, starting from the engine state `before`
+    // with `settings`.
+    void filled(const engine::EngineState& before, const engine::FillSettings& settings,
+                std::uint64_t frames);
     // One update now; the timer runs it while the tone plays. Nothing to compute while
     // the status bar is hidden.
     void refresh();
@@ -64,11 +68,21 @@ private:
     CachedTextLine* m_line;
     QTimer* m_timer;
     const audio::TAudioOut& m_output;
-    const engine::EngineState& m_engine;
-    std::function<engine::FillSettings()> m_fillSettings;
-    engine::EngineState m_start;
-    // The last position shown: the next update steps the sweep on from it.
+    // The fills not yet heard whole, oldest first. The queue and the device hold only a
+    // few buffers; the bound keeps the list short while the status bar is hidden and
+    // no update prunes it.
+    struct Fill {
+        std::uint64_t frame = 0; // the output frame of its first sample
+        engine::EngineState state;
+        engine::FillSettings settings;
+    };
+    static constexpr std::size_t kKeptFills = 64;
+    std::deque<Fill> m_fills;
+    std::uint64_t m_filledFrames = 0;
+    // The last position shown, in the fill that begins at m_lastFill: the next update
+    // in that fill steps the sweep on from it.
     std::optional<engine::TonePosition> m_last;
+    std::uint64_t m_lastFill = 0;
 };
 
 } // namespace varnel::shell

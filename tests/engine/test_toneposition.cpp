@@ -96,6 +96,25 @@ TEST_P(TonePositions, FollowTheEngineSampleBySample)
     }
 }
 
+// The same samples, asked from a state part-way through the tone (the state a later
+// fill begins with): its counter and increment carry on, its passes count from its own.
+TEST_P(TonePositions, FollowTheEngineFromAStatePartWay)
+{
+    const ToneCase& c = GetParam();
+    const EngineState start = startOf(c);
+    const FillSettings settings = settingsOf(c);
+    const std::uint64_t partWay = c.frames.front() / 2;
+    const EngineState state = filledFor(start, settings, partWay);
+    for (const std::uint64_t frame : c.frames) {
+        SCOPED_TRACE(frame);
+        const TonePosition fromStart = TonePositionAt(start, settings, frame);
+        const TonePosition fromState = TonePositionAt(state, settings, frame - partWay);
+        EXPECT_EQ(fromState.PhaseIncrement, fromStart.PhaseIncrement);
+        EXPECT_EQ(fromState.SampleCounter, fromStart.SampleCounter);
+        EXPECT_EQ(fromState.Pass, fromStart.Pass - static_cast<std::int64_t>(partWay / kLength));
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Table, TonePositions,
     testing::Values(
@@ -144,6 +163,42 @@ INSTANTIATE_TEST_SUITE_P(
         ToneCase{
             "SixteenBitPulsedSweepRunsOn", true, false, true, 16, 7, 0, {300, 400, kLength + 400}}),
     [](const testing::TestParamInfo<ToneCase>& row) { return row.param.name; });
+
+// A looping sweep whose fields change while it plays: the window derives new
+// frequencies and a new length into the running state, and the fills go on from there.
+TEST(TonePosition, FollowsATonesFieldsChangedWhileItPlays)
+{
+    struct Change {
+        const char* name;
+        bool logarithmic;
+        const char* initial;
+        const char* final;
+        std::int32_t length;
+    };
+    const ToneCase c{"", true, true, true, 16, 0, 0, {}};
+    const FillSettings settings = settingsOf(c);
+    const EngineState playing = filledFor(startOf(c), settings, 9000);
+    for (const Change& change : {Change{"new frequencies", true, "200", "2000", kLength},
+                                 Change{"linear from now on", false, "3000", "50", kLength},
+                                 Change{"shorter, still ahead", true, "100", "3900", 9500},
+                                 Change{"shorter than played", true, "100", "3900", 4000}}) {
+        SCOPED_TRACE(change.name);
+        EngineState changed = playing;
+        changed.SamplesPerTone = change.length;
+        DeriveFrequencies(changed, true, "1234.5", change.initial, change.final,
+                          change.logarithmic);
+        for (const std::uint64_t frame : {0, 1, 499, 500, 501, 4000, 4001, 20000}) {
+            SCOPED_TRACE(frame);
+            EngineState engine = changed;
+            std::vector<std::uint8_t> buffer(frame * 2);
+            FillBufferReference(engine, buffer.data(), static_cast<std::int32_t>(buffer.size()),
+                                settings);
+            const TonePosition at = TonePositionAt(changed, settings, frame);
+            EXPECT_EQ(at.PhaseIncrement, engine.PhaseIncrement);
+            EXPECT_EQ(at.SampleCounter, engine.SampleCounter);
+        }
+    }
+}
 
 TEST(TonePosition, BackwardsFromAnEarlierAnswerStartsAgain)
 {

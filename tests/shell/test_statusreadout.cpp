@@ -158,6 +158,40 @@ private slots:
         QVERIFY(!readout->position());
     }
 
+    // A frequency left while a looped tone plays reaches the fills at once but the
+    // listener only after the queue: the readout changes at the first sample computed
+    // with it, and keeps it through the loop's restarts.
+    void followsAFieldChangedWhileTheTonePlays()
+    {
+        WindowFixture f(kQuick);
+        TfrmGenerator& w = *f.window;
+        auto* readout = w.findChild<StatusReadout*>();
+        QVERIFY(f.activate());
+        f.backend->stopClock();
+        control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Constant"));
+        auto* frequency = control<QLineEdit>(w, "fEdit");
+        frequency->setText(QStringLiteral("1000"));
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("2"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(true);
+        control<QPushButton>(w, "OnButton")->click();
+        QVERIFY(playTo(*f.backend, 10000));
+
+        frequency->setText(QStringLiteral("500"));
+        f.leave(frequency);
+        // The next fill starts where the engine stands, a queue ahead of the device.
+        const auto changed = static_cast<std::uint64_t>(w.engine().SampleCounter);
+        QVERIFY(changed > 10000);
+        for (const auto& [frame, shown] :
+             {std::pair{changed - 1, QStringLiteral("1000.0 Hz")},
+              std::pair{changed, QStringLiteral("500.0 Hz")},
+              std::pair{kLength + 100, QStringLiteral("500.0 Hz \u00b7 0:00.0 / 0:02")}}) {
+            QVERIFY(playTo(*f.backend, frame));
+            readout->refresh();
+            QVERIFY2(readout->text().startsWith(shown),
+                     qPrintable(QStringLiteral("at frame %1: %2").arg(frame).arg(readout->text())));
+        }
+    }
+
     void readoutText_data()
     {
         QTest::addColumn<double>("frequency");
