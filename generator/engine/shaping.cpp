@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <utility>
 
 namespace varnel::engine {
 
@@ -28,6 +29,24 @@ void writeSample(std::uint8_t* bytes, std::int32_t width, std::int32_t value)
     } else {
         bytes[0] = EightBitByte(value);
     }
+}
+
+// The left and right values of a stereo frame for the mono `value`; a silent channel
+// holds 0.
+std::pair<std::int32_t, std::int32_t> channelValues(OutputChannels channels, std::int32_t value)
+{
+    switch (channels) {
+    case OutputChannels::Left:
+        return {value, 0};
+    case OutputChannels::Right:
+        return {0, value};
+    case OutputChannels::Inverted:
+        return {value, std::min(-value, 32767)};
+    case OutputChannels::Mono:
+    case OutputChannels::Both:
+        break;
+    }
+    return {value, value};
 }
 
 } // namespace
@@ -102,7 +121,6 @@ void ToneShaper::shape(const std::uint8_t* mono, std::int32_t samples, std::uint
     if (samplesLeft >= 0)
         naturalFall = m_position + samplesLeft - ramp;
     const std::int32_t mid = m_settings.OffsetEnabled ? 16384 : 0;
-    const std::int32_t silence = 0;
     const OutputChannels channels = m_settings.Channels;
     for (std::int32_t i = 0; i < samples; ++i, ++m_position) {
         std::int32_t value = readSample(mono + i * width, width);
@@ -110,27 +128,13 @@ void ToneShaper::shape(const std::uint8_t* mono, std::int32_t samples, std::uint
             const double g = gain(m_position, naturalFall);
             value = mid + static_cast<std::int32_t>(std::lround((value - mid) * g));
         }
-        switch (channels) {
-        case OutputChannels::Mono:
+        if (channels == OutputChannels::Mono) {
             writeSample(out + i * width, width, value);
-            break;
-        case OutputChannels::Both:
-            writeSample(out + 2 * i * width, width, value);
-            writeSample(out + (2 * i + 1) * width, width, value);
-            break;
-        case OutputChannels::Left:
-            writeSample(out + 2 * i * width, width, value);
-            writeSample(out + (2 * i + 1) * width, width, silence);
-            break;
-        case OutputChannels::Right:
-            writeSample(out + 2 * i * width, width, silence);
-            writeSample(out + (2 * i + 1) * width, width, value);
-            break;
-        case OutputChannels::Inverted:
-            writeSample(out + 2 * i * width, width, value);
-            writeSample(out + (2 * i + 1) * width, width, std::min(-value, 32767));
-            break;
+            continue;
         }
+        const auto [left, right] = channelValues(channels, value);
+        writeSample(out + 2 * i * width, width, left);
+        writeSample(out + (2 * i + 1) * width, width, right);
     }
 }
 
