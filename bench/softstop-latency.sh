@@ -11,7 +11,8 @@
 # 2 buffers of 4096 bytes; 2 4 is 4 buffers of 64536 bytes); the ramp time is 50 ms
 # unless given. The tone is the window's own at 44100 samples/s, 16 bits; SETTINGS adds
 # settings of the generator's file, e.g. SETTINGS="Fs=0 SoundQ=0" for 11025 samples/s
-# at 8 bits.
+# at 8 bits. STOP_KEY="alt+F4" stops by closing the window (openbox's close key)
+# instead of F5.
 set -uo pipefail
 export VARNELSIG=$(realpath "${1:?usage: softstop-latency.sh path/to/Varnelsig [BUFFERS SIZE [RAMP_MS]]}")
 buffers=${2:-0}
@@ -37,11 +38,11 @@ sleep 1
 xdotool key --clearmodifiers F5
 poll 100 sound_playing || fail "the tone does not play"
 sleep 2
-python3 "$bench/softstop_latency.py" press F5 "$work/press.txt"
+python3 "$bench/softstop_latency.py" press "${STOP_KEY:-F5}" "$work/press.txt"
 poll 600 sound_stopped || fail "the tone does not stop"
 sleep 0.5
 kill -TERM "$recorder"
 wait "$recorder" || true
-echo "queue: buffers item $buffers, buffer size item $size; ramp $ramp ms; ${SETTINGS:-}"
+echo "queue: buffers item $buffers, buffer size item $size; ramp $ramp ms; stop key ${STOP_KEY:-F5}; ${SETTINGS:-}"
 python3 "$bench/softstop_latency.py" analyse 44100 "$work/tone.raw" "$work/times.txt" \
     "$work/press.txt"
