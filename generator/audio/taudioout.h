@@ -5,8 +5,9 @@
 //
 // Threads: every public member, every fill and every notification runs on the UI
 // thread that owns the object. The backend's playing thread only copies bytes out of
-// buffers that are already filled and reports each played buffer through lock-free
-// rings and atomics; a UiWakeup then brings the UI thread round to refill it.
+// buffers that are already filled (scaling them during a soft stop's fall) and
+// reports each played buffer through lock-free rings and atomics; a UiWakeup then
+// brings the UI thread round to refill it.
 //
 // Buffer handling:
 // 1. Start fills the first buffer; if that fill returns false, Start closes the device
