@@ -8,6 +8,7 @@
 // PortAudio's thread spins on a lost device, and a stop must not take the window with
 // it. The UI thread waits for the closer a little, so that the next start finds the
 // device free, and otherwise leaves the stream to it.
+#include "generator/audio/alsadefault.h"
 #include "generator/audio/audiobackend.h"
 #include "generator/audio/audiolog.h"
 #include "generator/audio/librarychatter.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 #if defined(VARNEL_PORTAUDIO_PRINT_HOOK)
@@ -372,12 +374,13 @@ private:
     // milliseconds when the device answers) before it leaves the stream to its closer.
     static constexpr std::chrono::milliseconds kCloseWait{250};
 
-    // The system's default output. Where ALSA's default is a plugin other than the
-    // pulse one while a PulseAudio-compatible server answers (PortAudio lists ALSA's
-    // "pulse" device only when its probe reached a server), the pulse device is taken:
-    // on PipeWire desktops ALSA's default is PipeWire's own plugin, whose stream thread
-    // spins when the server dies and whose streams start more slowly, while through
-    // pipewire-pulse the output behaves as on PulseAudio. See the README.
+    // The system's default output: what ALSA's default is, with one exception. Where
+    // that is PipeWire's own ALSA plugin while a PulseAudio-compatible server answers
+    // (PortAudio lists ALSA's "pulse" device only when its probe reached a server), the
+    // pulse device is taken: the plugin's stream thread spins when the server dies and
+    // its streams start more slowly, while through pipewire-pulse the output behaves
+    // as on PulseAudio. Any other default (a sound card, a null device, the user's own
+    // chain) is the user's choice and is opened as it is. See the README.
     static PaDeviceIndex defaultOutputDevice()
     {
         const PaDeviceIndex fallback = Pa_GetDefaultOutputDevice();
@@ -385,6 +388,10 @@ private:
         const PaHostApiIndex alsa = Pa_HostApiTypeIdToHostApiIndex(paALSA);
         if (!chosen || alsa < 0 || chosen->hostApi != alsa || !chosen->name ||
             std::strcmp(chosen->name, "default") != 0)
+            return fallback;
+        const std::string type = alsaDefaultPcmType();
+        qCDebug(lcAudio).nospace() << "ALSA's \"default\" is of type \"" << type.c_str() << "\"";
+        if (type != "pipewire")
             return fallback;
         const PaDeviceIndex count = Pa_GetDeviceCount();
         for (PaDeviceIndex index = 0; index < count; ++index) {

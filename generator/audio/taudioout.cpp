@@ -6,11 +6,13 @@
 #include "generator/audio/audiolog.h"
 #include "generator/audio/uiwakeup.h"
 #include "generator/engine/firstfill.h"
+#include "generator/engine/shaping.h"
 
 #include <QMetaObject>
 #include <QTimer>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -26,6 +28,25 @@ const char* const kDeviceStalled = "Device unavailable (the output device stoppe
 // busy machine all fit well within it.
 constexpr qint64 kStallGraceMs = 1000;
 constexpr int kWatchdogIntervalMs = 100;
+
+// Scales one sample towards the format's silence by `gain` (at most 1): 8 bits are
+// unsigned about 128, wider samples signed little-endian about 0. Rounding a smaller
+// magnitude never passes the sample's own, so nothing gets louder.
+void scaleSample(std::uint8_t* bytes, int width, double gain) noexcept
+{
+    if (width == 1) {
+        bytes[0] = static_cast<std::uint8_t>(128 + std::lround((bytes[0] - 128) * gain));
+        return;
+    }
+    std::uint32_t bits = 0;
+    for (int i = 0; i < width; ++i)
+        bits |= static_cast<std::uint32_t>(bytes[i]) << (8 * i);
+    const int unused = 32 - 8 * width;
+    const std::int32_t value = static_cast<std::int32_t>(bits << unused) >> unused;
+    const auto scaled = static_cast<std::uint32_t>(std::lround(value * gain));
+    for (int i = 0; i < width; ++i)
+        bytes[i] = static_cast<std::uint8_t>((scaled >> (8 * i)) & 0xFFu);
+}
 } // namespace
 
 TAudioOut::TAudioOut(std::unique_ptr<AudioBackend> backend, QObject* parent)
@@ -88,10 +109,13 @@ bool TAudioOut::Start()
     format.bufferFrames = size / static_cast<std::size_t>(format.bytesPerFrame());
     m_slots.assign(static_cast<std::size_t>(m_numBuffers), std::vector<std::uint8_t>(size));
     m_frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
+    m_sampleBytes = format.bytesPerSample();
+    m_fallFrames = static_cast<std::size_t>(m_requestedFallFrames);
     m_silenceByte = format.bytesPerSample() == 1 ? 0x80 : 0x00;
     m_queued.clear();
     m_played.clear();
     m_drainRequested.store(false);
+    m_fallRequested.store(false);
     m_drained.store(false);
     m_failed.store(false);
     m_underruns.store(0);
@@ -101,6 +125,8 @@ bool TAudioOut::Start()
     m_currentOffset = 0;
     m_silentFrames = 0;
     m_dry = false;
+    m_falling = false;
+    m_fallPosition = 0;
     m_queuedCount = 0;
     m_stopRequested = false;
 
@@ -156,16 +182,22 @@ void TAudioOut::StopAtOnce()
     finish(true);
 }
 
-void TAudioOut::StopPlayingOut()
+void TAudioOut::StopWithFall()
 {
     if (m_state == State::Opening) {
-        // Inside Start nothing has been heard yet, so there is nothing to play out.
+        // Inside Start nothing has been heard yet, so there is nothing to fall from.
         m_stopRequested = true;
         return;
     }
     if (!Active())
         return;
+    if (m_fallFrames == 0) {
+        finish(true);
+        return;
+    }
+    // The fills go on meanwhile: a short queue may hold less than the fall needs.
     m_playingOut = true;
+    m_fallRequested.store(true, std::memory_order_release);
     notifyLater(&TAudioOut::OnStop);
 }
 
@@ -215,7 +247,8 @@ void TAudioOut::onWakeup()
         }
         m_drainRequested.store(true, std::memory_order_release);
     }
-    if (m_state == State::Draining && m_drained.load(std::memory_order_acquire))
+    // After the data's end or a fall, once the device holds nothing more of them.
+    if (m_drained.load(std::memory_order_acquire))
         finish(false);
 }
 
@@ -275,9 +308,52 @@ void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler, const QSt
 std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
 {
     m_rendered.fetch_add(frames, std::memory_order_relaxed);
+    if (!m_falling && m_fallRequested.load(std::memory_order_acquire))
+        m_falling = true;
+    // A fall takes the data only for as long as it lasts; what is queued after it is
+    // never played.
+    const std::size_t open = m_falling ? std::min(frames, m_fallFrames - m_fallPosition) : frames;
+    bool wake = false;
+    const std::size_t dataFrames = copyQueued(out, open, wake);
+    if (m_falling) {
+        const auto fallFrames = static_cast<std::int64_t>(m_fallFrames);
+        const int channels = static_cast<int>(m_frameBytes) / m_sampleBytes;
+        std::uint8_t* sample = out;
+        for (std::size_t frame = 0; frame < dataFrames; ++frame) {
+            // The shaper's raised cosine, played backwards to 0 on the fall's last frame.
+            const double gain = engine::RiseGain(
+                fallFrames - 1 - static_cast<std::int64_t>(m_fallPosition + frame), fallFrames);
+            for (int channel = 0; channel < channels; ++channel, sample += m_sampleBytes)
+                scaleSample(sample, m_sampleBytes, gain);
+        }
+        m_fallPosition += open;
+    }
+    const std::size_t silent = frames - dataFrames;
+    if (silent > 0) {
+        std::memset(out + dataFrames * m_frameBytes, m_silenceByte, silent * m_frameBytes);
+        m_silentFrames += silent;
+        if (dataFrames < open && !m_dry) {
+            m_dry = true;
+            m_underruns.fetch_add(1, std::memory_order_relaxed);
+        }
+    }
+    const bool fallen = m_falling && m_fallPosition == m_fallFrames;
+    if (fallen)
+        m_dry = false; // the silence after a fall is no underrun
+    if ((fallen || m_drainRequested.load(std::memory_order_acquire)) &&
+        m_silentFrames >= m_drainFrames && !m_drained.exchange(true, std::memory_order_acq_rel))
+        wake = true;
+    if (wake)
+        m_wakeup->signal();
+    return dataFrames;
+}
+
+// Copies up to `frames` frames of the queued buffers to `out`, handing back each buffer
+// it finishes; returns the frames copied.
+std::size_t TAudioOut::copyQueued(std::uint8_t* out, std::size_t frames, bool& wake) noexcept
+{
     const std::size_t total = frames * m_frameBytes;
     std::size_t bytes = total;
-    bool wake = false;
     while (bytes > 0) {
         if (m_current < 0) {
             if (!m_queued.pop(m_current)) {
@@ -303,19 +379,6 @@ std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
             wake = true;
         }
     }
-    if (bytes > 0) {
-        std::memset(out, m_silenceByte, bytes);
-        m_silentFrames += bytes / m_frameBytes;
-        if (!m_dry) {
-            m_dry = true;
-            m_underruns.fetch_add(1, std::memory_order_relaxed);
-        }
-        if (m_drainRequested.load(std::memory_order_acquire) && m_silentFrames >= m_drainFrames &&
-            !m_drained.exchange(true, std::memory_order_acq_rel))
-            wake = true;
-    }
-    if (wake)
-        m_wakeup->signal();
     return (total - bytes) / m_frameBytes;
 }
 

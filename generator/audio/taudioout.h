@@ -5,8 +5,9 @@
 //
 // Threads: every public member, every fill and every notification runs on the UI
 // thread that owns the object. The backend's playing thread only copies bytes out of
-// buffers that are already filled and reports each played buffer through lock-free
-// rings and atomics; a UiWakeup then brings the UI thread round to refill it.
+// buffers that are already filled (scaling them during a soft stop's fall) and
+// reports each played buffer through lock-free rings and atomics; a UiWakeup then
+// brings the UI thread round to refill it.
 //
 // Buffer handling:
 // 1. Start fills the first buffer; if that fill returns false, Start closes the device
@@ -34,6 +35,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -74,6 +76,9 @@ public:
     // -1: the system's default output device; k: output device k of OutputDeviceNames().
     int WaveDevice() const { return m_waveDevice; }
     void setWaveDevice(int device) { m_waveDevice = device; }
+    // How many frames the fall of StopWithFall lasts, 0 for none; taken at Start.
+    int FallFrames() const { return m_requestedFallFrames; }
+    void setFallFrames(int frames) { m_requestedFallFrames = std::max(frames, 0); }
 
     // Opens the device and fills and queues the first buffers. False with ErrorMessage()
     // when the device cannot be opened, when it is already open, or when the first fill
@@ -83,11 +88,13 @@ public:
     // sends nothing) when the output is not open; cuts a play-out short silently.
     void StopAtOnce();
     // Stops as StopAtOnce does for the caller (Active() turns false, OnStop follows),
-    // but the device plays out the queued buffers and the fills that follow until the
-    // fill handler reports no more data: a soft stop's fall is heard without the caller
-    // waiting for it. A Start meanwhile cuts the play-out short.
-    void StopPlayingOut();
-    // True from StopPlayingOut until the device has played the last data.
+    // but the frame the device takes next begins a fall to silence over FallFrames()
+    // frames, applied as the queued data leaves for the device: the sound is gone within
+    // the fall and the device's latency, however long the queue. Nothing queued after
+    // the fall is played; the device then plays out what it holds and closes. Without a
+    // fall it is StopAtOnce. A Start meanwhile cuts the fall short.
+    void StopWithFall();
+    // True from StopWithFall until the device has played the fall.
     bool PlayingOut() const { return m_playingOut; }
     // True from a successful Start until the last data has played or the output stopped.
     bool Active() const { return m_state != State::Closed && !m_playingOut; }
@@ -117,6 +124,7 @@ private:
     // AudioStreamSource, on the backend's playing thread.
     std::size_t render(std::uint8_t* out, std::size_t frames) noexcept override;
     void streamFailed() noexcept override;
+    std::size_t copyQueued(std::uint8_t* out, std::size_t frames, bool& wake) noexcept;
 
     bool fill(int slot);
     void queue(int slot);
@@ -136,6 +144,7 @@ private:
     int m_numBuffers = 4;
     int m_requestedBufferSize = 8192;
     int m_waveDevice = -1;
+    int m_requestedFallFrames = 0;
     QString m_errorMessage;
     QString m_stopError;
 
@@ -153,13 +162,16 @@ private:
     std::vector<std::vector<std::uint8_t>> m_slots;
     std::array<std::size_t, kMaxBuffers> m_slotLength{};
     std::size_t m_frameBytes = 2;
+    int m_sampleBytes = 2;
     std::uint8_t m_silenceByte = 0;
     std::size_t m_drainFrames = 0;
+    std::size_t m_fallFrames = 0;
 
     // Shared between the UI thread and the playing thread.
     SlotRing<8> m_queued; // UI thread pushes, playing thread pops
     SlotRing<8> m_played; // playing thread pushes, UI thread pops
     std::atomic<bool> m_drainRequested{false};
+    std::atomic<bool> m_fallRequested{false};
     std::atomic<bool> m_drained{false};
     std::atomic<bool> m_failed{false};
     std::atomic<int> m_underruns{0};
@@ -170,6 +182,8 @@ private:
     std::size_t m_currentOffset = 0;
     std::size_t m_silentFrames = 0;
     bool m_dry = false; // playing silence for want of data
+    bool m_falling = false;
+    std::size_t m_fallPosition = 0; // frames of the fall played
 };
 
 } // namespace varnel::audio

@@ -90,13 +90,6 @@ std::int32_t ToneShaper::frameBytes() const
 void ToneShaper::start()
 {
     m_position = 0;
-    m_requestedFall = -1;
-}
-
-void ToneShaper::beginFall()
-{
-    if (m_requestedFall < 0)
-        m_requestedFall = m_position;
 }
 
 double ToneShaper::gain(std::int64_t position, std::optional<std::int64_t> naturalFall) const
@@ -105,8 +98,6 @@ double ToneShaper::gain(std::int64_t position, std::optional<std::int64_t> natur
     double g = RiseGain(position, ramp);
     if (naturalFall && position >= *naturalFall)
         g *= RiseGain(ramp - 1 - (position - *naturalFall), ramp);
-    if (m_requestedFall >= 0 && position >= m_requestedFall)
-        g *= RiseGain(ramp - 1 - (position - m_requestedFall), ramp);
     return g;
 }
 
@@ -144,16 +135,7 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
     if (identity())
         return fill(buffer, size);
     const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
-    std::int64_t samples = std::max(size, 0) / frameBytes();
-    if (m_requestedFall >= 0) {
-        samples = std::clamp<std::int64_t>(m_requestedFall + m_settings.RampSamples - m_position, 0,
-                                           samples);
-        if (samples == 0) {
-            size = 0;
-            return false;
-        }
-    }
-    const auto count = static_cast<std::int32_t>(samples);
+    const std::int32_t count = std::max(size, 0) / frameBytes();
     m_mono.resize(static_cast<std::size_t>(count * width));
     const bool more = fill(m_mono.data(), count * width);
     shape(m_mono.data(), count, buffer, samplesLeft);

@@ -8,6 +8,9 @@
 // swings about: 0 normally, the positive offset's 16384 with an offset, so an offset
 // signal settles at its own mid value instead of jumping to the zero of the format.
 //
+// A stop the user asks for is not the shaper's: the output falls from the sample it
+// plays next, over the queue it already holds (TAudioOut::StopWithFall).
+//
 // With no ramp and one channel the stage leaves the fill alone: the bytes the output
 // plays are exactly the engine's.
 
@@ -60,16 +63,11 @@ public:
 
     // A new start of playback: the next sample is the first of the rise.
     void start();
-    // From the next sample on, fall over the ramp time; the data ends with the fall.
-    void beginFall();
-    bool falling() const { return m_requestedFall >= 0; }
 
     // Fills up to `size` bytes of whole frames at `buffer` from `fill`. `samplesLeft`
     // is how many samples remain to be heard before the tone ends by itself (it falls
     // over the last ramp time before that), or negative when it does not end (Loop).
-    // Sets `size` to the bytes written, shorter where a requested fall ends. Returns
-    // what `fill` returns, and after a requested fall has ended false with no bytes
-    // (the fill that ends the fall still reports more, so that the output plays it).
+    // Sets `size` to the bytes written. Returns what `fill` returns.
     bool fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t samplesLeft,
               const MonoFill& fill);
 
@@ -83,8 +81,7 @@ private:
     double gain(std::int64_t position, std::optional<std::int64_t> naturalFall) const;
 
     ShapeSettings m_settings;
-    std::int64_t m_position = 0;       // samples shaped since the start
-    std::int64_t m_requestedFall = -1; // where a requested fall begins
+    std::int64_t m_position = 0; // samples shaped since the start
     std::vector<std::uint8_t> m_mono;
 };
 

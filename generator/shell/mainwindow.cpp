@@ -47,9 +47,8 @@ namespace {
 
 const QColor kLedIdle(255, 0, 0);
 const QColor kLedPlaying(0, 255, 0);
-// The longest wait for a soft stop's fall when the window goes: more than the longest
-// queue (4 buffers of 64536 8-bit samples at 11025 per second, about 23 s) would
-// be a program that will not end, so the longest queues are cut instead.
+// The longest wait for a soft stop's fall when the window goes. The fall itself lasts
+// the ramp time and the device's latency; this only bounds a device that plays slowly.
 constexpr qint64 kPlayOutAtCloseMs = 3000;
 
 // Windows keeps its own name in these texts; elsewhere they name no system. The stored
@@ -177,8 +176,8 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
 
 TfrmGenerator::~TfrmGenerator()
 {
-    // A soft stop at closing is heard to its end: the fall needs the fills, which run
-    // from the event loop. The output's watchdog ends a stalled device long before
+    // A soft stop at closing is heard to its end: the fall may need fills, and its end
+    // is noticed, on the event loop. The output's watchdog ends a stalled device long before
     // the limit.
     QElapsedTimer waited;
     waited.start();
@@ -927,6 +926,10 @@ void TfrmGenerator::OnButtonClick()
         engine::ToneShaper({engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate),
                             channels, m_audioOut->Quantization(), m_engine.OffsetEnabled});
     m_shaper.start();
+    // A soft stop's fall is the output's: it starts at the sample heard next, not after
+    // the queue.
+    m_audioOut->setFallFrames(
+        engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate));
     m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
     m_audioOut->setFrameRate(m_engine.SampleRate);
     m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
@@ -954,10 +957,9 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 
 void TfrmGenerator::stopsignal()
 {
-    // A soft stop's fall is played out by the output while the window is stopped.
+    // A soft stop's fall is played by the output while the window is already stopped.
     if (m_shaper.ramped() && m_audioOut->Active()) {
-        m_shaper.beginFall();
-        m_audioOut->StopPlayingOut();
+        m_audioOut->StopWithFall();
         return;
     }
     m_audioOut->StopAtOnce();

@@ -12,6 +12,9 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <alsa/asoundlib.h>
+
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -381,6 +384,58 @@ private slots:
                  qPrintable(QString::number(heard.rms)));
         // No dropout: no run of silence longer than 1 ms inside the tone.
         QVERIFY(heard.longestQuietRun < kRecordRate / 1000);
+    }
+
+    // The user's own ALSA default is what the default output opens, also while ALSA's
+    // pulse device is listed: with a configuration whose default is the null device,
+    // nothing reaches the server. (A whole configuration of its own: Debian's pulse
+    // hook makes a running PulseAudio server ALSA's default over ~/.asoundrc.)
+    void defaultOutputHonoursTheUsersAlsaDefault()
+    {
+        QTemporaryDir config;
+        QVERIFY(config.isValid());
+        QFile file(config.filePath("asound.conf"));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("pcm.!default { type null }\npcm.pulse { type pulse }\n");
+        file.close();
+        qputenv("ALSA_CONFIG_PATH", file.fileName().toLocal8Bit());
+        // ALSA keeps the configuration it read first; PortAudio's next session reads it
+        // again, as a program started now would.
+        snd_config_update_free_global();
+        Tone tone;
+        tone.seconds = 0.5;
+        bool started = false;
+        bool stopped = false;
+        QStringList names;
+        QString error;
+        const auto recording = record(scratch.filePath("null-default.raw"), [&] {
+            TAudioOut out(makePortAudioBackend());
+            names = out.OutputDeviceNames();
+            out.setNumBuffers(2);
+            out.setBufferSize(4096);
+            out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+                return tone.fill(buffer, size);
+            };
+            out.OnStop = [&] { stopped = true; };
+            started = out.Start();
+            error = out.ErrorMessage();
+            if (started)
+                waitFor([&] { return stopped; }, 10000);
+        });
+        qunsetenv("ALSA_CONFIG_PATH");
+        snd_config_update_free_global();
+        QVERIFY2(started, qPrintable(error));
+        QVERIFY(stopped);
+        // Where the server is PulseAudio, the pulse device was there to be taken.
+        if (qEnvironmentVariable("VARNEL_SOUND_SERVER") == "pulseaudio") {
+            QVERIFY2(names.contains("pulse"), qPrintable(names.join(", ")));
+            QVERIFY2(names.contains("default"), qPrintable(names.join(", ")));
+        }
+        QVERIFY(!recording.empty());
+        const auto loudest = std::max_element(
+            recording.begin(), recording.end(),
+            [](std::int16_t a, std::int16_t b) { return std::abs(a) < std::abs(b); });
+        QCOMPARE(*loudest, std::int16_t{0});
     }
 
     // A server that freezes (stops answering) while a tone plays: the output notices

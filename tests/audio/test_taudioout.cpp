@@ -6,6 +6,9 @@
 
 #include <QtTest>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -80,6 +83,63 @@ struct EngineTone {
         return FillBuffer(state, buffer, size, settings);
     }
 };
+
+// A tone that reaches both ends of the format: frame i holds a counting value, or
+// every fifth frame a full-scale step; a second channel holds the first inverted.
+struct ExtremeTone {
+    int bits = 16;
+    int channels = 1;
+    int frame = 0;
+
+    // The sample at `at` of channel `channel`, in the format's own steps about 0.
+    std::int32_t value(int at, int channel) const
+    {
+        std::int32_t v = at % 5 == 0 ? ((at / 5) % 2 ? 32767 : -32768) : CountingTone::sampleAt(at);
+        if (channel == 1)
+            v = std::min(-v, 32767);
+        return bits == 16 ? v : v / 256;
+    }
+
+    bool fill(std::uint8_t* buffer, std::int32_t& size)
+    {
+        const int width = bits == 16 ? 2 : 1;
+        for (std::int32_t at = 0; at + width * channels <= size; ++frame) {
+            for (int channel = 0; channel < channels; ++channel, at += width) {
+                const std::int32_t v = value(frame, channel);
+                if (width == 2) {
+                    buffer[at] = static_cast<std::uint8_t>(v & 0xff);
+                    buffer[at + 1] = static_cast<std::uint8_t>((v >> 8) & 0xff);
+                } else {
+                    buffer[at] = static_cast<std::uint8_t>(v + 128);
+                }
+            }
+        }
+        return true;
+    }
+};
+
+// The samples of `bytes` in the format's steps about 0 (8 bits: unsigned about 128).
+std::vector<std::int32_t> sampleValues(const std::vector<std::uint8_t>& bytes, int bits)
+{
+    std::vector<std::int32_t> values;
+    if (bits == 16) {
+        for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
+            values.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
+    } else {
+        for (const std::uint8_t byte : bytes)
+            values.push_back(byte - 128);
+    }
+    return values;
+}
+
+// The raised cosine written as the squared sine it equals: 0 at k = 0, 1 from k = n.
+double raisedCosine(int k, int n)
+{
+    if (k >= n)
+        return 1.0;
+    const double s = std::sin(3.14159265358979323846 * k / (2.0 * n));
+    return s * s;
+}
 
 // Counts the notifications and remembers whether one arrived inside a call.
 struct Notifications {
@@ -261,49 +321,116 @@ private slots:
         QCOMPARE(notes.stops, 1);
     }
 
-    // A stop that plays out: stopped for the caller at once (one OnStop), while the
-    // device plays every queued buffer and the fills after the stop until the handler
-    // has no more data, and only then closes, without dropping anything.
-    void stopPlayingOutPlaysEveryFilledBuffer()
+    void softStopFallsFromTheFramePlayingNow_data()
     {
-        configure(44100, 16, 1024, 3);
-        tone.loop = true;
-        tone.samplesPerTone = 100000;
-        QVERIFY(out->Start());
-        device->play(700);
-        QCoreApplication::processEvents();
-        int fillsAfterStop = 0;
-        out->OnFillBuffer = [this, &fillsAfterStop](std::uint8_t* buffer, std::int32_t& size) {
-            // Two more buffers of data, then fills with none.
-            if (++fillsAfterStop > 2) {
-                size = 0;
-                return false;
-            }
-            return tone.fill(buffer, size);
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("channels");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<int>("buffers");
+        QTest::addColumn<int>("latency");
+        // A queue of 32768 frames (0.74 s) that the old play-out played in full first.
+        QTest::newRow("16 bits, mono, long queue") << 16 << 1 << 16384 << 4 << 0;
+        QTest::newRow("8 bits, mono, long queue") << 8 << 1 << 16384 << 4 << 0;
+        QTest::newRow("16 bits, stereo inverted") << 16 << 2 << 16384 << 4 << 0;
+        QTest::newRow("8 bits, stereo inverted") << 8 << 2 << 16384 << 4 << 0;
+        // A queue shorter than the fall: it goes on over the fills after the stop.
+        QTest::newRow("16 bits, queue shorter than the fall") << 16 << 1 << 512 << 2 << 0;
+        QTest::newRow("8 bits, stereo, queue shorter than the fall") << 8 << 2 << 512 << 2 << 0;
+        // The device holds 300 frames: it closes only after playing them out.
+        QTest::newRow("16 bits, device latency") << 16 << 1 << 4096 << 3 << 300;
+    }
+
+    // With a fall of 441 frames (10 ms), a stop after 700 frames: the frames up to the
+    // stop are the tone's, the next 441 the tone under the falling envelope (never
+    // larger than the tone), then only silence; nothing else of the queue is played.
+    void softStopFallsFromTheFramePlayingNow()
+    {
+        QFETCH(int, bits);
+        QFETCH(int, channels);
+        QFETCH(int, bufferSize);
+        QFETCH(int, buffers);
+        QFETCH(int, latency);
+        constexpr int kFall = 441;
+        constexpr std::size_t kStopAt = 700;
+        configure(44100, bits, bufferSize * channels, buffers);
+        out->setStereo(channels == 2);
+        out->setFallFrames(kFall);
+        device->setLatencyFrames(static_cast<std::size_t>(latency));
+        ExtremeTone source{bits, channels};
+        out->OnFillBuffer = [&source](std::uint8_t* buffer, std::int32_t& size) {
+            return source.fill(buffer, size);
         };
-        out->StopPlayingOut();
+        QVERIFY(out->Start());
+        std::size_t played = 0;
+        while (played < kStopAt) {
+            played += device->play(std::min<std::size_t>(100, kStopAt - played));
+            QCoreApplication::processEvents();
+        }
+
+        out->StopWithFall();
         QVERIFY(!out->Active());
+        QVERIFY(out->PlayingOut());
         QVERIFY(device->isOpen());
         QCoreApplication::processEvents();
         QCOMPARE(notes.stops, 1);
-        for (int round = 0; round < 50 && device->isOpen(); ++round) {
-            device->play(100);
+        for (int round = 0; round < 100 && device->isOpen(); ++round) {
+            device->play(64);
             QCoreApplication::processEvents();
         }
         QVERIFY(!device->isOpen());
+        QVERIFY(!out->PlayingOut());
         QCOMPARE(device->lastCloseAtOnce(), std::optional<bool>(false));
         QCOMPARE(notes.stops, 1);
-        // Every sample of every buffer that reported data was heard, in order.
-        const std::vector<std::uint8_t>& data = device->playedData();
-        const int heardSamples = tone.counter;
-        QCOMPARE(data.size(), static_cast<std::size_t>(heardSamples) * 2);
-        for (int i = 0; i < heardSamples; ++i) {
-            const auto value =
-                static_cast<std::int16_t>(data[2 * static_cast<std::size_t>(i)] |
-                                          (data[2 * static_cast<std::size_t>(i) + 1] << 8));
-            QCOMPARE(value, static_cast<std::int16_t>(CountingTone::sampleAt(i)));
-        }
         QCOMPARE(out->Underruns(), 0);
+
+        const std::size_t frameBytes = static_cast<std::size_t>(channels * (bits == 16 ? 2 : 1));
+        QCOMPARE(device->playedData().size(), (kStopAt + kFall) * frameBytes);
+        const std::vector<std::int32_t> heard = sampleValues(device->played(), bits);
+        const auto samplesPerFrame = static_cast<std::size_t>(channels);
+        // The device played out what it holds after the fall before it closed.
+        QVERIFY(heard.size() >=
+                (kStopAt + kFall + static_cast<std::size_t>(latency)) * samplesPerFrame);
+        for (std::size_t i = 0; i < heard.size(); ++i) {
+            const std::size_t frame = i / samplesPerFrame;
+            const std::int32_t plain =
+                source.value(static_cast<int>(frame), static_cast<int>(i % samplesPerFrame));
+            if (frame < kStopAt) {
+                QCOMPARE(heard[i], plain);
+            } else if (frame < kStopAt + kFall) {
+                const double gain =
+                    raisedCosine(kFall - 1 - static_cast<int>(frame - kStopAt), kFall);
+                if (std::abs(heard[i] - plain * gain) > 1.0 || std::abs(heard[i]) > std::abs(plain))
+                    QFAIL(qPrintable(QStringLiteral("fall frame %1: %2 for %3 under gain %4")
+                                         .arg(frame - kStopAt)
+                                         .arg(heard[i])
+                                         .arg(plain)
+                                         .arg(gain)));
+            } else {
+                QCOMPARE(heard[i], 0);
+            }
+        }
+        // The fall ends on silence.
+        QCOMPARE(heard[(kStopAt + kFall - 1) * samplesPerFrame], 0);
+    }
+
+    // Without a fall, the soft stop is the stop at once: the bytes heard are the same.
+    void softStopWithoutAFallStopsAtOnce()
+    {
+        configure(44100, 16, 4096, 4);
+        tone.loop = true;
+        tone.samplesPerTone = 44100;
+        QVERIFY(out->Start());
+        device->play(3000);
+        QCoreApplication::processEvents();
+        out->StopWithFall();
+        QVERIFY(!out->Active());
+        QVERIFY(!out->PlayingOut());
+        QVERIFY(!device->isOpen());
+        QCOMPARE(device->lastCloseAtOnce(), std::optional<bool>(true));
+        QCoreApplication::processEvents();
+        QCOMPARE(notes.stops, 1);
+        QCOMPARE(device->play(1000), std::size_t{0});
+        QCOMPARE(device->playedData().size(), std::size_t{6000});
     }
 
     void startDuringAPlayOutCutsItShort()
@@ -311,10 +438,12 @@ private slots:
         configure(44100, 16, 1024, 3);
         tone.loop = true;
         tone.samplesPerTone = 100000;
+        out->setFallFrames(441);
         QVERIFY(out->Start());
         device->play(700);
         QCoreApplication::processEvents();
-        out->StopPlayingOut();
+        out->StopWithFall();
+        QVERIFY(out->PlayingOut());
         QCoreApplication::processEvents();
         QCOMPARE(notes.stops, 1);
         QVERIFY(out->Start());

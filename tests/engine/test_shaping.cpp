@@ -61,9 +61,9 @@ std::vector<std::uint8_t> plainTone(const Tone& tone)
 }
 
 // The tone through a shaper in fills of `chunk` samples, as the output and the renderer
-// drive it; stops after `fallAfter` samples with a requested fall when that is given.
+// drive it.
 std::vector<std::uint8_t> shapedTone(const Tone& tone, const ShapeSettings& shape,
-                                     std::int32_t chunk, std::int64_t fallAfter = -1)
+                                     std::int32_t chunk)
 {
     EngineState state = derive(tone);
     ToneShaper shaper(shape);
@@ -73,8 +73,6 @@ std::vector<std::uint8_t> shapedTone(const Tone& tone, const ShapeSettings& shap
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(chunk * shaper.frameBytes()));
     std::int64_t produced = 0;
     for (bool more = true; more && produced < state.SamplesPerTone;) {
-        if (fallAfter >= 0 && produced >= fallAfter)
-            shaper.beginFall();
         // The last fill holds only what is left of the tone, as the renderer's does.
         auto size = static_cast<std::int32_t>(
             std::min<std::int64_t>(chunk, state.SamplesPerTone - produced) * shaper.frameBytes());
@@ -138,24 +136,6 @@ INSTANTIATE_TEST_SUITE_P(Widths, RampedTone,
                          [](const testing::TestParamInfo<RampCase>& p) {
                              return std::string(p.param.name);
                          });
-
-TEST(ToneShaper, RequestedFallEndsTheDataAfterTheRampTime)
-{
-    const Tone tone{16, false, 1};
-    const std::int32_t ramp = 441;
-    const auto plain = values(plainTone(tone), 16);
-    // Two fills of 1000 samples, then the stop: the third fill is only the fall.
-    const auto stopped =
-        values(shapedTone(tone, {ramp, OutputChannels::Mono, 16, false}, 1000, 2000), 16);
-    ASSERT_EQ(stopped.size(), 2000u + ramp);
-    for (std::int32_t k = 0; k < ramp; ++k) {
-        const double expected =
-            plain[2000 + static_cast<std::size_t>(k)] * envelope(ramp - 1 - k, ramp);
-        ASSERT_NEAR(stopped[2000 + static_cast<std::size_t>(k)], expected, 1.0)
-            << "fall sample " << k;
-    }
-    EXPECT_EQ(stopped.back(), 0);
-}
 
 struct ChannelCase {
     const char* name;

@@ -116,6 +116,7 @@ private slots:
         control<QCheckBox>(w, "chkLoop")->setChecked(true);
         control<QPushButton>(w, "OnButton")->click();
         QTRY_VERIFY(f.backend->playedData().size() > 40000);
+        const std::size_t heardAtStop = f.backend->playedData().size();
         control<QPushButton>(w, "OnButton")->click();
         // The window is stopped before the fall has been heard.
         QVERIFY(!w.AudioOut1().Active());
@@ -124,6 +125,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(!f.backend->isOpen(), 5000);
         QCOMPARE(f.backend->lastCloseAtOnce(), std::optional<bool>(false));
         QVERIFY(endsWithFall(samples16(f.backend->playedData()), kRamp10));
+        // The fall began with the sample after the last one played at the click; the
+        // rest of the queue was never heard.
+        QCOMPARE(f.backend->playedData().size(), heardAtStop + 2 * kRamp10);
         // The rise at the start.
         const auto heard = samples16(f.backend->playedData());
         QCOMPARE(heard.front(), 0);
@@ -143,6 +147,23 @@ private slots:
         QVERIFY(f.messages->notices.isEmpty());
         w.close();
         QVERIFY(f.settingsFile().contains(QStringLiteral("RampTime=10")));
+    }
+
+    // Closing the window while a tone plays falls as Off does: from the sample after the
+    // last one heard, with nothing of the queue after it.
+    void closingFallsFromThePlayingSample()
+    {
+        WindowFixture f(kQuick + "RampTime=10\n");
+        TfrmGenerator& w = *f.window;
+        control<QCheckBox>(w, "chkLoop")->setChecked(true);
+        control<QPushButton>(w, "OnButton")->click();
+        QTRY_VERIFY(f.backend->playedData().size() > 40000);
+        const std::size_t heardAtClose = f.backend->playedData().size();
+        QVERIFY(w.close());
+        QTRY_VERIFY_WITH_TIMEOUT(!f.backend->isOpen(), 5000);
+        QCOMPARE(f.backend->lastCloseAtOnce(), std::optional<bool>(false));
+        QVERIFY(endsWithFall(samples16(f.backend->playedData()), kRamp10));
+        QCOMPARE(f.backend->playedData().size(), heardAtClose + 2 * kRamp10);
     }
 
     void toneThatEndsByItselfFallsBeforeTheLastSampleHeard()
