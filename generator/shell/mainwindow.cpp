@@ -1093,6 +1093,12 @@ void TfrmGenerator::FreqSlider1Click()
     emit frequencySliderToggled(FreqSlider1->isChecked());
 }
 
+void TfrmGenerator::screensaverUnavailable()
+{
+    DisableScreensaver->setStatusTip(
+        tr("This desktop offers no way to keep its screensaver off: the option has no effect"));
+}
+
 void TfrmGenerator::DisableScreensaverClick()
 {
     emit screensaverConditionsChanged(m_audioOut->Active(), DisableScreensaver->isChecked());

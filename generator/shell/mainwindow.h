@@ -111,6 +111,8 @@ public:
     void btnFlashClick();
     void FreqSlider1Click();
     void DisableScreensaverClick();
+    // This desktop offers no way to hold off its screensaver: the option says so.
+    void screensaverUnavailable();
     void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
 
     void LoadRegistrySettings();
