@@ -88,6 +88,8 @@ int main(int argc, char* argv[])
     if (isScriptParameter(firstParameter))
         return runScriptFromCommandLine(runner, messages, firstParameter);
 
+    // The slider first, so that the main window comes up above it with the focus.
+    frmGenerator.showRestoredSlider();
     frmGenerator.show();
     return app.exec();
 }

@@ -1093,6 +1093,12 @@ void TfrmGenerator::FreqSlider1Click()
     emit frequencySliderToggled(FreqSlider1->isChecked());
 }
 
+void TfrmGenerator::showRestoredSlider()
+{
+    if (FreqSlider1->isChecked())
+        emit frequencySliderToggled(true);
+}
+
 void TfrmGenerator::screensaverUnavailable()
 {
     DisableScreensaver->setStatusTip(
