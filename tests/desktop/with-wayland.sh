@@ -41,8 +41,7 @@ esac
 for tool in "${tools[@]}"; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
 done
-[[ -e /usr/lib/x86_64-linux-gnu/qt6/plugins/platforms/libqwayland-generic.so ||
-    -n "$(find / -xdev -path '*/qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ]] ||
+[[ -n "$(find /usr/lib -path '*/qt6/plugins/platforms/libqwayland-generic.so' -print -quit 2>/dev/null)" ]] ||
     skip "Qt's Wayland platform plugin is not installed (qt6-wayland)"
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-wayland.XXXXXX") || skip "no temporary folder"
@@ -86,11 +85,15 @@ startSway() {
     local as=()
     if [[ $(id -u) -eq 0 ]]; then
         local user=varnel-wayland
-        if ! id "$user" >/dev/null 2>&1; then
+        # Tests started together may race here: useradd refuses while another holds the
+        # user database's lock, and one of them wins.
+        for _ in $(seq 50); do
+            id "$user" >/dev/null 2>&1 && break
             useradd --system --no-create-home --home-dir /nonexistent --shell /usr/sbin/nologin \
-                "$user" 2>"$dir/useradd.log" || id "$user" >/dev/null 2>&1 ||
-                skip "cannot create the user $user: $(cat "$dir/useradd.log")"
-        fi
+                "$user" 2>"$dir/useradd.log" && break
+            sleep 0.1
+        done
+        id "$user" >/dev/null 2>&1 || skip "cannot create the user $user: $(cat "$dir/useradd.log")"
         chmod 711 "$dir"
         chown "$user:" "$serverRun"
         as=(setpriv --reuid="$user" --regid="$user" --clear-groups --)
