@@ -88,8 +88,12 @@ int main(int argc, char* argv[])
     if (isScriptParameter(firstParameter))
         return runScriptFromCommandLine(runner, messages, firstParameter);
 
-    // The slider first, so that the main window comes up above it with the focus.
+    // The slider first, so that the main window comes up above it with the focus: a
+    // Wayland compositor focuses the window mapped last, an X11 window manager the one
+    // that asked last (the slider asks when it is shown).
     frmGenerator.showRestoredSlider();
     frmGenerator.show();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        frmGenerator.activateWindow();
     return app.exec();
 }
