@@ -13,6 +13,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
@@ -22,6 +23,7 @@
 #include <QSignalBlocker>
 #include <QSlider>
 #include <QTabBar>
+#include <QWindow>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -569,6 +571,15 @@ void TMainForm::SaveScript1Click()
     }
 }
 
+namespace {
+
+bool onWayland()
+{
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+} // namespace
+
 void TMainForm::Timeline1Click()
 {
     if (!m_timeline) {
@@ -578,12 +589,26 @@ void TMainForm::Timeline1Click()
         };
         connect(this, &TMainForm::linesChanged, m_timeline, follow);
         follow();
-        // Below the editor, so that it covers none of the controls.
-        m_timeline->move(frameGeometry().left(), geometry().bottom() + 40);
+        if (onWayland()) {
+            // A Wayland compositor places windows itself, and puts a window that belongs
+            // to another over it (sway over the whole editor, mutter over its middle).
+            // As a window of its own it goes beside the editor: sway tiles it there and
+            // mutter puts it where it covers the least.
+            m_timeline->winId();
+            m_timeline->windowHandle()->setTransientParent(nullptr);
+        } else {
+            // Below the editor, so that it covers none of the controls.
+            m_timeline->move(frameGeometry().left(), geometry().bottom() + 40);
+        }
     }
     m_timeline->show();
-    m_timeline->raise();
-    m_timeline->activateWindow();
+    // An X11 window manager brings a window forward on request. A Wayland compositor
+    // focuses a new window itself and turns a request for a shown one into an urgency
+    // mark (sway's red title), so there no request is made.
+    if (!onWayland()) {
+        m_timeline->raise();
+        m_timeline->activateWindow();
+    }
 }
 
 } // namespace varnel::editor

@@ -14,6 +14,7 @@
 #include "generator/shell/filedialogs.h"
 #include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
+#include "generator/shell/ownedwindow.h"
 #include "generator/shell/splash.h"
 #include "generator/shell/version.h"
 
@@ -32,6 +33,7 @@ using varnel::scripts::TfrmScript;
 using varnel::settings::QSettingsStore;
 using varnel::shell::CompanionWindows;
 using varnel::shell::hasDisplay;
+using varnel::shell::keepBlockingWindowsReachable;
 using varnel::shell::kProductName;
 using varnel::shell::makeMessageBoxes;
 using varnel::shell::QtFileDialogs;
@@ -48,6 +50,7 @@ int main(int argc, char* argv[])
     app.setWindowIcon(programIcon());
     // Lets a Wayland desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
+    keepBlockingWindowsReachable();
 
     // Without a display the splash keeps its timing but is not shown: there is nothing
     // to fade, and the platform would complain at every step.
@@ -70,7 +73,10 @@ int main(int argc, char* argv[])
                                 firstParameter});
     TfrmScript frmScript(frmGenerator);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
-    CompanionWindows companionWindows(frmGenerator, createScreensaverInhibitor());
+    CompanionWindows companionWindows(frmGenerator,
+                                      createScreensaverInhibitor(frmGenerator, [&frmGenerator] {
+                                          frmGenerator.screensaverUnavailable();
+                                      }));
     ScriptRunner runner(frmGenerator, frmScript, messages,
                         std::make_unique<QtScriptRunnerPlatform>());
 
@@ -82,6 +88,12 @@ int main(int argc, char* argv[])
     if (isScriptParameter(firstParameter))
         return runScriptFromCommandLine(runner, messages, firstParameter);
 
+    // The slider first, so that the main window comes up above it with the focus: a
+    // Wayland compositor focuses the window mapped last, an X11 window manager the one
+    // that asked last (the slider asks when it is shown).
+    frmGenerator.showRestoredSlider();
     frmGenerator.show();
+    if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+        frmGenerator.activateWindow();
     return app.exec();
 }

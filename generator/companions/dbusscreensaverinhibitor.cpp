@@ -57,6 +57,7 @@ void DbusScreensaverInhibitor::sendInhibit(int pathIndex)
 {
     if (!m_bus.isConnected()) {
         m_failed = true;
+        reportUnavailable();
         return;
     }
     QDBusMessage call = QDBusMessage::createMethodCall(
@@ -82,6 +83,12 @@ void DbusScreensaverInhibitor::inhibitReplied(QDBusPendingCallWatcher* watcher, 
             return;
         }
         m_failed = true;
+        // Nobody owns the name, or it answers at none of the paths: the desktop has
+        // no such service. A slow or refusing one may do better next time.
+        const bool noPathLeft = pathIndex + 1 >= static_cast<int>(kPaths.size());
+        if ((wrongPath && noPathLeft) || type == QDBusError::ServiceUnknown ||
+            type == QDBusError::NotSupported)
+            reportUnavailable();
         return;
     }
     m_cookie = reply.value();

@@ -3,7 +3,8 @@
 // bus: Inhibit while suppression is wanted, UnInhibit with the returned cookie when
 // it is not. Calls are asynchronous so that a slow or hung service never stalls the
 // user-interface thread, which also fills the audio buffers. No bus, no service or
-// an error reply: nothing happens, and the next change of the conditions tries again.
+// an error reply: nothing happens, and the next change of the conditions tries again;
+// no bus or no service is also reported as unavailable.
 
 #include "generator/companions/screensaverinhibitor.h"
 

@@ -45,7 +45,8 @@ private:
 
 } // namespace
 
-std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor()
+std::unique_ptr<ScreensaverInhibitor> createScreensaverInhibitor(QWidget& /*mainWindow*/,
+                                                                 std::function<void()> /*noneLeft*/)
 {
     return std::make_unique<WindowsScreensaverFilter>();
 }

@@ -1095,6 +1095,18 @@ void TfrmGenerator::FreqSlider1Click()
     emit frequencySliderToggled(FreqSlider1->isChecked());
 }
 
+void TfrmGenerator::showRestoredSlider()
+{
+    if (FreqSlider1->isChecked())
+        emit frequencySliderToggled(true);
+}
+
+void TfrmGenerator::screensaverUnavailable()
+{
+    DisableScreensaver->setStatusTip(
+        tr("This desktop offers no way to keep its screensaver off: the option has no effect"));
+}
+
 void TfrmGenerator::DisableScreensaverClick()
 {
     emit screensaverConditionsChanged(m_audioOut->Active(), DisableScreensaver->isChecked());

@@ -111,6 +111,11 @@ public:
     void btnFlashClick();
     void FreqSlider1Click();
     void DisableScreensaverClick();
+    // At start: a frequency slider whose check mark came back from the settings is
+    // shown, so that the mark and the window agree.
+    void showRestoredSlider();
+    // This desktop offers no way to hold off its screensaver: the option says so.
+    void screensaverUnavailable();
     void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
 
     void LoadRegistrySettings();

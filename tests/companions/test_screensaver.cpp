@@ -9,7 +9,10 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QWidget>
 #include <QtTest>
+
+#include <memory>
 
 #include <utility>
 #include <vector>
@@ -61,6 +64,9 @@ private slots:
     void noBusDoesNothing();
     void releasesWhenDestroyed();
     void platformInhibitorUsesTheSessionBus();
+    void platformInhibitorTellsAtOnceWhenNothingCanWork();
+    void chainMovesOnWhenAnAdapterIsUnavailable_data();
+    void chainMovesOnWhenAnAdapterIsUnavailable();
 
 private:
     // Every call the inhibitor has sent so far has reached the fake when this returns.
@@ -267,9 +273,12 @@ void ScreensaverTest::noServiceDoesNothingAndRecovers()
     QTRY_VERIFY(!clientBus().interface()->isServiceRegistered(kService).value());
 
     DbusScreensaverInhibitor inhibitor(clientBus());
+    int unavailable = 0;
+    inhibitor.setUnavailableHandler([&unavailable] { ++unavailable; });
     inhibitor.update(true, true);
-    // The bus answers at once that nobody owns the name; nothing is held.
-    QTest::qWait(100);
+    // The bus answers at once that nobody owns the name; nothing is held, and the
+    // desktop is reported to have no such service.
+    QTRY_COMPARE(unavailable, 1);
     QVERIFY(!inhibitor.isInhibiting());
     QVERIFY(m_fake.calls.isEmpty());
 
@@ -292,7 +301,10 @@ void ScreensaverTest::noBusDoesNothing()
     QVERIFY(!nowhere.isConnected());
     {
         DbusScreensaverInhibitor inhibitor(nowhere);
+        int unavailable = 0;
+        inhibitor.setUnavailableHandler([&unavailable] { ++unavailable; });
         inhibitor.update(true, true);
+        QCOMPARE(unavailable, 1);
         QVERIFY(!inhibitor.isInhibiting());
         inhibitor.update(false, true);
         inhibitor.update(true, true);
@@ -318,11 +330,92 @@ void ScreensaverTest::platformInhibitorUsesTheSessionBus()
 {
     // DBUS_SESSION_BUS_ADDRESS points at the private bus (set in initTestCase).
     m_fake.nextCookie = 11;
-    const std::unique_ptr<ScreensaverInhibitor> inhibitor = createScreensaverInhibitor();
+    QWidget mainWindow;
+    int noneLeft = 0;
+    const std::unique_ptr<ScreensaverInhibitor> inhibitor =
+        createScreensaverInhibitor(mainWindow, [&noneLeft] { ++noneLeft; });
     inhibitor->update(true, true);
     QTRY_COMPARE(m_fake.calls, QStringList{"Inhibit 11"});
     inhibitor->update(false, true);
     QTRY_COMPARE(m_fake.calls, (QStringList{"Inhibit 11", "UnInhibit 11"}));
+    QCOMPARE(noneLeft, 0);
+}
+
+void ScreensaverTest::platformInhibitorTellsAtOnceWhenNothingCanWork()
+{
+    // The offscreen platform is neither Wayland nor X11, and nobody owns the service.
+    QVERIFY(serviceBus().unregisterService(kService));
+    QTRY_VERIFY(!QDBusConnection::sessionBus().interface()->isServiceRegistered(kService).value());
+    QWidget mainWindow;
+    int noneLeft = 0;
+    const std::unique_ptr<ScreensaverInhibitor> inhibitor =
+        createScreensaverInhibitor(mainWindow, [&noneLeft] { ++noneLeft; });
+    QCOMPARE(noneLeft, 1);
+    // Once is enough: the tones that follow say nothing more.
+    for (int tone = 0; tone < 2; ++tone) {
+        inhibitor->update(true, true);
+        QTest::qWait(50);
+        inhibitor->update(false, true);
+    }
+    QCOMPARE(noneLeft, 1);
+    QVERIFY(m_fake.calls.isEmpty());
+}
+
+namespace {
+
+// An adapter that records its updates, and reports itself unavailable at its first
+// wanted suppression when told to.
+class FakeAdapter : public ScreensaverInhibitor {
+public:
+    FakeAdapter(QStringList& log, QString name, bool works)
+        : m_log(log), m_name(std::move(name)), m_works(works)
+    {}
+    void update(bool outputActive, bool optionChecked) override
+    {
+        m_log << QString("%1 %2%3").arg(m_name).arg(outputActive).arg(optionChecked);
+        if (!m_works && outputActive && optionChecked)
+            reportUnavailable();
+    }
+
+private:
+    QStringList& m_log;
+    QString m_name;
+    bool m_works;
+};
+
+} // namespace
+
+void ScreensaverTest::chainMovesOnWhenAnAdapterIsUnavailable_data()
+{
+    QTest::addColumn<QList<bool>>("works");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<int>("noneLeft");
+
+    QTest::addRow("the first works")
+        << QList<bool>{true, true} << QStringList{"a 11", "a 01", "a 11"} << 0;
+    QTest::addRow("the second takes over with the conditions")
+        << QList<bool>{false, true} << QStringList{"a 11", "b 11", "b 01", "b 11"} << 0;
+    QTest::addRow("none works: told once, the last is kept")
+        << QList<bool>{false, false} << QStringList{"a 11", "b 11", "b 01", "b 11"} << 1;
+    QTest::addRow("no adapter at all") << QList<bool>{} << QStringList{} << 1;
+}
+
+void ScreensaverTest::chainMovesOnWhenAnAdapterIsUnavailable()
+{
+    QFETCH(QList<bool>, works);
+    QFETCH(QStringList, expected);
+    QFETCH(int, noneLeft);
+    QStringList log;
+    std::vector<std::unique_ptr<ScreensaverInhibitor>> adapters;
+    for (int i = 0; i < works.size(); ++i)
+        adapters.push_back(std::make_unique<FakeAdapter>(log, QString(QChar('a' + i)), works[i]));
+    int told = 0;
+    ScreensaverInhibitorChain chain(std::move(adapters), [&told] { ++told; });
+    chain.update(true, true);
+    chain.update(false, true);
+    chain.update(true, true);
+    QCOMPARE(log, expected);
+    QCOMPARE(told, noneLeft);
 }
 
 QTEST_MAIN(ScreensaverTest)

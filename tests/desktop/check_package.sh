@@ -51,6 +51,9 @@ for library in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus
     libasound2 libsndfile1; do
     grep -qxF "$library" <<<"$depended" || fail "Depends lacks $library: $depends"
 done
+# The Wayland platform plugin is loaded at run time, so no library dependency brings it.
+recommended=$(field Recommends | tr ',' '\n' | sed 's/^ *//; s/ .*//')
+grep -qxF qt6-wayland <<<"$recommended" || fail "Recommends lacks qt6-wayland: $(field Recommends)"
 if grep -Eq '^ *[0-9]+ bytes, +[0-9]+ lines +\*? *(pre|post)(inst|rm)' <<<"$info"; then
     fail "maintainer scripts in the package: $info"
 fi
