@@ -71,11 +71,13 @@ void TfrmFlash::setColour(const QColor& colour)
     emit colourChanged(colour);
 }
 
-void TfrmFlash::awaitExposed()
+void TfrmFlash::awaitExposed(const QRect& screen)
 {
+    // A Wayland compositor may show the window before it makes it fullscreen.
     QElapsedTimer clock;
     clock.start();
-    while (!(windowHandle() && windowHandle()->isExposed()) && clock.elapsed() < kExposeTimeoutMs)
+    while (!(windowHandle() && windowHandle()->isExposed() && geometry() == screen) &&
+           clock.elapsed() < kExposeTimeoutMs)
         waitMs(5);
 }
 
@@ -87,7 +89,8 @@ void TfrmFlash::btnFlashClick()
     setPalette(p);
     // A fullscreen window, so that the window system puts it over panels too, on the
     // screen it was given before it is shown.
-    if (QScreen* screen = flashScreen()) {
+    QScreen* screen = flashScreen();
+    if (screen) {
         setScreen(screen);
         setGeometry(screen->geometry());
     }
@@ -95,7 +98,7 @@ void TfrmFlash::btnFlashClick()
     raise();
     // The phases count from when the window is on the screen: the window manager may
     // take a while to map it the first time.
-    awaitExposed();
+    awaitExposed(screen ? screen->geometry() : geometry());
     for (int i = 0; i < kCycles; ++i) {
         pump();
         setColour(Qt::black);

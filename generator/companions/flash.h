@@ -33,8 +33,9 @@ signals:
 
 private:
     void setColour(const QColor& colour);
-    // Waits until the window system shows the window, for a second at most.
-    void awaitExposed();
+    // Waits until the window system shows the window over the whole of `screen`, for a
+    // second at most.
+    void awaitExposed(const QRect& screen);
 };
 
 } // namespace varnel::companions
