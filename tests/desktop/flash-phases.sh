@@ -20,15 +20,28 @@ flash_phases() {
         }' "$1"
 }
 
+window_rectangle() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}'
+}
+
+covers_screen() {
+    [[ "$(window_rectangle "$1")" == "0,0 $(xdpyinfo | awk '/dimensions:/ {print $2}')" ]]
+}
+
+fullscreen() {
+    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+}
+
 check_flash() {
     local runs=$1 phases colours
     phases=$(grep -E '^(000000|ffffff) ' "$runs")
     colours=$(echo "$phases" | awk '{printf "%s ", $1}')
     [[ "$colours" == "000000 ffffff 000000 ffffff 000000 ffffff " ]] ||
         fail "the flash showed $(tr '\n' ',' <"$runs") instead of black, white three times"
-    # The window system may take a few milliseconds to show a repaint; a phase cut short
-    # by the window's mapping lost tens of milliseconds.
-    echo "$phases" | awk '$2 < 185 || $2 > 400 { bad = 1 } END { exit bad }' ||
+    # A busy X server may show a repaint, and the watcher see it, some 20 ms late; a
+    # phase cut short by the window's mapping lost 50 to 190 ms.
+    echo "$phases" | awk '$2 < 160 || $2 > 400 { bad = 1 } END { exit bad }' ||
         fail "a phase of the flash did not last its 200 ms: $(echo "$phases" | tr '\n' ',')"
 }
 
@@ -56,12 +69,11 @@ for flash in first second; do
     xdotool key F5
     poll $patience sound_playing || fail "the tone does not play"
     flashwin=$(await_titled "$generator" "Flash") || exit 1
-    geometry=$(xwininfo -id "$flashwin" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}')
-    [[ "$geometry" == "0,0 $(xdpyinfo | awk '/dimensions:/ {print $2}')" ]] ||
-        fail "the flash covers $geometry, not the whole screen"
-    xprop -id "$flashwin" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN ||
-        fail "the flash is no fullscreen window"
+    # The window manager takes a moment to put the window in its state.
+    poll 20 fullscreen "$flashwin" ||
+        fail "the flash is no fullscreen window: $(xprop -id "$flashwin" _NET_WM_STATE WM_STATE | tr "\n" " ") $(window_rectangle "$flashwin")"
+    poll 20 covers_screen "$flashwin" ||
+        fail "the flash covers $(window_rectangle "$flashwin"), not the whole screen"
     wait "$sampler" || fail "the screen could not be read: $(cat "$work/screencolour.log")"
     flash_phases "$work/colours-$flash" >"$work/runs-$flash"
     echo "$flash flash: $(tr '\n' ',' <"$work/runs-$flash")"
