@@ -32,12 +32,15 @@ using varnel::scripts::TallyingMessageBoxes;
 using varnel::scripts::TfrmScript;
 using varnel::settings::QSettingsStore;
 using varnel::shell::CompanionWindows;
+using varnel::shell::EndOfToneFlash;
 using varnel::shell::hasDisplay;
 using varnel::shell::keepBlockingWindowsReachable;
 using varnel::shell::kProductName;
 using varnel::shell::makeMessageBoxes;
+using varnel::shell::platformCanFade;
 using varnel::shell::QtFileDialogs;
 using varnel::shell::setApplicationTitle;
+using varnel::shell::SplashFading;
 using varnel::shell::TfrmGenerator;
 using varnel::shell::TfrmStartSplash;
 
@@ -52,13 +55,16 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
     keepBlockingWindowsReachable();
 
-    // Without a display the splash keeps its timing but is not shown: there is nothing
-    // to fade, and the platform would complain at every step.
-    std::unique_ptr<TfrmStartSplash> frmStartSplash = std::make_unique<TfrmStartSplash>();
-    if (hasDisplay())
+    // Without a display nobody sees the splash or a flash: neither is made to cost time.
+    const bool shown = hasDisplay();
+    std::unique_ptr<TfrmStartSplash> frmStartSplash;
+    if (shown) {
+        frmStartSplash = std::make_unique<TfrmStartSplash>(platformCanFade() ? SplashFading::Faded
+                                                                             : SplashFading::Plain);
         frmStartSplash->show();
-    frmStartSplash->fadeIn();
-    frmStartSplash->hold();
+        frmStartSplash->fadeIn();
+        frmStartSplash->hold();
+    }
 
     setApplicationTitle(kProductName);
 
@@ -76,12 +82,15 @@ int main(int argc, char* argv[])
     CompanionWindows companionWindows(frmGenerator,
                                       createScreensaverInhibitor(frmGenerator, [&frmGenerator] {
                                           frmGenerator.screensaverUnavailable();
-                                      }));
+                                      }),
+                                      shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
     ScriptRunner runner(frmGenerator, frmScript, messages,
                         std::make_unique<QtScriptRunnerPlatform>());
 
-    frmStartSplash->fadeOut();
-    frmStartSplash.reset();
+    if (frmStartSplash) {
+        frmStartSplash->fadeOut();
+        frmStartSplash.reset();
+    }
 
     // A script on the command line is played, and the generator then ends without
     // showing its main window or saving its settings.

@@ -9,7 +9,9 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QLocale>
+#include <QScreen>
 #include <QSlider>
+#include <QWindow>
 
 #include <algorithm>
 #include <stdexcept>
@@ -21,8 +23,7 @@ namespace {
 // Design metrics, in pixels at 96 dpi.
 constexpr int kClientWidth = 770;
 constexpr int kClientHeight = 71;
-constexpr int kMinOuterHeight = 79;
-constexpr int kMaxOuterHeight = 105;
+
 constexpr int kWindowFontPixels = 10;
 constexpr int kEditFontPixels = 13;
 constexpr int kInitialSampleRate = 22050;
@@ -209,8 +210,23 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
         return;
     }
     show();
+    if (!m_placed) {
+        placeAtTopLeft();
+        m_placed = true;
+    }
     raise();
     activateWindow();
+}
+
+void TfrmFrequencySlider::placeAtTopLeft()
+{
+    // The frame, caption included, goes to the corner: a window whose client area were
+    // placed there would have its caption and close box above the screen. Later
+    // showings keep wherever the user has moved it. Wayland lets the compositor place
+    // every window; there the transient parent is all the window can give.
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (screen && windowHandle())
+        windowHandle()->setFramePosition(screen->geometry().topLeft());
 }
 
 void TfrmFrequencySlider::applySampleRate(int sampleRate)
@@ -258,11 +274,10 @@ void TfrmFrequencySlider::holdOuterHeight()
 {
     // The limits are for the whole window, caption and borders included; Qt's size
     // limits are for the client area, so take the frame off. The frame is known only
-    // once the window system has decorated the window, hence the repeated calls.
-    const int frame = frameGeometry().height() - height();
-    const int minimum = std::max(1, kMinOuterHeight - frame);
-    setMinimumHeight(minimum);
-    setMaximumHeight(std::max(minimum, kMaxOuterHeight - frame));
+    // once the window system or Qt has decorated the window, hence the repeated calls.
+    const HeightLimits limits = sliderClientHeightLimits(frameGeometry().height() - height());
+    setMinimumHeight(limits.minimum);
+    setMaximumHeight(limits.maximum);
 }
 
 void TfrmFrequencySlider::resizeEvent(QResizeEvent* event)

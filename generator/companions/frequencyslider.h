@@ -82,6 +82,8 @@ private:
     // Moves the track bar for the main window; such a move never writes back, even
     // when a shortcut of the main window runs while this window is active.
     void moveForMainWindow(int position);
+    // Before the first showing: the window's frame at the screen's top-left corner.
+    void placeAtTopLeft();
 
     FrequencySliderHost& m_host;
     // Created in the tab order: MinFreqEdit, MaxFreqEdit, FreqSlider.
@@ -89,6 +91,7 @@ private:
     QLineEdit* MaxFreqEdit;
     QSlider* FreqSlider;
     bool m_movingForMainWindow = false;
+    bool m_placed = false;
 };
 
 } // namespace varnel::companions

@@ -152,4 +152,14 @@ std::string generalFloatText(float value, char decimalSeparator)
     return text;
 }
 
+HeightLimits sliderClientHeightLimits(int frame)
+{
+    constexpr int kMinOuterHeight = 79;
+    constexpr int kMaxOuterHeight = 105;
+    constexpr int kContentsHeight = 55;
+    constexpr int kDesignClientHeight = 71;
+    const int minimum = std::max(kContentsHeight, kMinOuterHeight - frame);
+    return {minimum, std::max({minimum, kDesignClientHeight, kMaxOuterHeight - frame})};
+}
+
 } // namespace varnel::companions

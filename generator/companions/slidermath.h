@@ -49,4 +49,16 @@ std::optional<float> plainStrToFloat(std::string_view text);
 // 25 gives "25", 25.5 gives "25.5".
 std::string generalFloatText(float value, char decimalSeparator);
 
+// Limits of the window's client height for a frame (caption and borders) `frame`
+// pixels tall: the whole window between 79 and 105 pixels, as long as the contents
+// (the end fields, 55 pixels) fit; a frame too tall for that (Qt's own decorations on
+// some desktops) still leaves the contents their room and the design's 71 pixels
+// within reach.
+struct HeightLimits {
+    int minimum;
+    int maximum;
+    bool operator==(const HeightLimits&) const = default;
+};
+HeightLimits sliderClientHeightLimits(int frame);
+
 } // namespace varnel::companions

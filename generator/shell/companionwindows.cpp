@@ -11,12 +11,14 @@ using companions::TfrmFlash;
 using companions::TfrmFrequencySlider;
 
 CompanionWindows::CompanionWindows(TfrmGenerator& frmGenerator,
-                                   std::unique_ptr<companions::ScreensaverInhibitor> screensaver)
+                                   std::unique_ptr<companions::ScreensaverInhibitor> screensaver,
+                                   EndOfToneFlash flash)
     : m_screensaver(std::move(screensaver)), m_slider(frmGenerator)
 {
     setOwnerWindow(m_flash, frmGenerator);
     setOwnerWindow(m_slider, frmGenerator);
-    connect(&frmGenerator, &TfrmGenerator::flashRequested, &m_flash, &TfrmFlash::btnFlashClick);
+    if (flash == EndOfToneFlash::Shown)
+        connect(&frmGenerator, &TfrmGenerator::flashRequested, &m_flash, &TfrmFlash::btnFlashClick);
     connect(&frmGenerator, &TfrmGenerator::sliderRangeChanged, &m_slider,
             &TfrmFrequencySlider::setSliderRange);
     connect(&frmGenerator, &TfrmGenerator::sliderPositionChanged, &m_slider,

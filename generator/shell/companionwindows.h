@@ -17,11 +17,16 @@ namespace varnel::shell {
 
 class TfrmGenerator;
 
+// Whether the end of a tone flashes the screen when the option asks for it. Where no
+// screen can be seen (the offscreen platform) a flash would only cost the run 1.2 s.
+enum class EndOfToneFlash { Shown, Skipped };
+
 class CompanionWindows : public QObject {
 public:
     // Creating the slider applies the main window's output rate to it (FSListChange).
     CompanionWindows(TfrmGenerator& frmGenerator,
-                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver);
+                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver,
+                     EndOfToneFlash flash);
 
     companions::TfrmFlash& frmFlash() { return m_flash; }
     companions::TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }

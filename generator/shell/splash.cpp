@@ -17,7 +17,17 @@ void waitWithEvents(int milliseconds)
     loop.exec();
 }
 
-TfrmStartSplash::TfrmStartSplash() : imgSplash(new QLabel(this))
+bool platformCanFade()
+{
+    // Qt offers no public way to ask; these are the platform plugins that set a
+    // window's opacity.
+    const QString platform = QGuiApplication::platformName();
+    return platform == QStringLiteral("xcb") || platform == QStringLiteral("windows") ||
+           platform == QStringLiteral("cocoa");
+}
+
+TfrmStartSplash::TfrmStartSplash(SplashFading fading)
+    : imgSplash(new QLabel(this)), m_fading(fading)
 {
     setObjectName(QStringLiteral("frmStartSplash"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
@@ -37,7 +47,8 @@ TfrmStartSplash::TfrmStartSplash() : imgSplash(new QLabel(this))
 void TfrmStartSplash::setOpacityStep(int value)
 {
     m_peak = std::max(m_peak, value);
-    setWindowOpacity(value / 255.0);
+    if (m_fading == SplashFading::Faded)
+        setWindowOpacity(value / 255.0);
 }
 
 void TfrmStartSplash::fadeIn()

@@ -24,6 +24,7 @@
 
 using namespace varnel::companions;
 using varnel::shell::CompanionWindows;
+using varnel::shell::EndOfToneFlash;
 using varnel::shell::TfrmGenerator;
 
 namespace {
@@ -51,6 +52,21 @@ private:
 
 using Updates = std::vector<std::pair<bool, bool>>;
 
+// Notes whether a window was ever shown.
+class ShowWatcher : public QObject {
+public:
+    ShowWatcher(QWidget& window, bool& shown) : m_shown(shown) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            m_shown = true;
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    bool& m_shown;
+};
+
 } // namespace
 
 class TestCompanionWindows : public QObject {
@@ -63,9 +79,9 @@ private:
         CompanionWindows companions;
         int colours = 0;
 
-        explicit Running(const QByteArray& ini)
+        explicit Running(const QByteArray& ini, EndOfToneFlash flash = EndOfToneFlash::Shown)
             : f(ini),
-              companions(*f.window, std::make_unique<RecordingInhibitor>(screensaverUpdates))
+              companions(*f.window, std::make_unique<RecordingInhibitor>(screensaverUpdates), flash)
         {
             QObject::connect(&companions.frmFlash(), &TfrmFlash::colourChanged,
                              [this] { ++colours; });
@@ -181,6 +197,27 @@ private slots:
         QCOMPARE(r.screensaverUpdates, (Updates{{true, true}, {false, true}}));
     }
 
+    // Where no screen can be seen, the end of a tone goes on at once: the flash window
+    // is never shown, and the screensaver hook is told as usual.
+    void skippedFlashShowsNothing()
+    {
+        Running r(settings(true, true, false), EndOfToneFlash::Skipped);
+        QVERIFY(r.f.activate());
+        bool flashShown = false;
+        ShowWatcher watcher(r.companions.frmFlash(), flashShown);
+        control<QLineEdit>(r.w(), "Duration")->setText("1");
+        control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
+        r.w().OnButtonClick();
+        QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 2u, 10000);
+        QVERIFY(!r.w().ScriptStepBusy());
+        QCOMPARE(r.colours, 0);
+        QVERIFY(!flashShown);
+        QCOMPARE(r.screensaverUpdates, (Updates{{true, true}, {false, true}}));
+        control<QPushButton>(r.w(), "btnFlash")->click();
+        QCOMPARE(r.colours, 0);
+        QVERIFY(!flashShown);
+    }
+
     void onOffStopAndOptionOffDoNotFlash()
     {
         Running r(settings(false, false, false));
@@ -253,7 +290,7 @@ private slots:
         Updates updates;
         WindowFixture f(settings(true, true, true));
         auto companions = std::make_unique<CompanionWindows>(
-            *f.window, std::make_unique<RecordingInhibitor>(updates));
+            *f.window, std::make_unique<RecordingInhibitor>(updates), EndOfToneFlash::Shown);
         int colours = 0;
         QObject::connect(&companions->frmFlash(), &TfrmFlash::colourChanged,
                          [&colours] { ++colours; });

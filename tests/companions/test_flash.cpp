@@ -6,6 +6,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 #include <QtTest>
 
 #include <vector>
@@ -30,8 +31,29 @@ class FlashTest : public QObject {
 private slots:
     void startsHiddenAndBlack();
     void flashesBlackWhiteThreeTimesOnThePrimaryScreen();
+    void everyFlashStartsBlackOnAWindowOnTheScreen();
     void keepsTheEventLoopRunning();
 };
+
+namespace {
+
+// The flash's own colour at the moment it is shown.
+class ShowRecorder : public QObject {
+public:
+    explicit ShowRecorder(QWidget& window) : m_window(window) { window.installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Show)
+            colours.push_back(m_window.palette().color(QPalette::Window));
+        return QObject::eventFilter(watched, event);
+    }
+    std::vector<QColor> colours;
+
+private:
+    QWidget& m_window;
+};
+
+} // namespace
 
 void FlashTest::startsHiddenAndBlack()
 {
@@ -73,6 +95,32 @@ void FlashTest::flashesBlackWhiteThreeTimesOnThePrimaryScreen()
         QVERIFY2(nextMs - p.atMs >= 200,
                  qPrintable(QString("phase %1 lasted %2 ms").arg(i).arg(nextMs - p.atMs)));
     }
+}
+
+// The first flash and the next one (the window was left white) both show black first,
+// and each colour is announced only once the window is on the screen, fullscreen on
+// the primary screen, so that no phase is cut short by the window's mapping.
+void FlashTest::everyFlashStartsBlackOnAWindowOnTheScreen()
+{
+    TfrmFlash flash;
+    ShowRecorder shown(flash);
+    int announced = 0;
+    int onScreen = 0;
+    connect(&flash, &TfrmFlash::colourChanged, this, [&] {
+        ++announced;
+        if (flash.windowHandle() && flash.windowHandle()->isExposed() && flash.isFullScreen() &&
+            flash.screen() == QGuiApplication::primaryScreen() &&
+            flash.geometry() == QGuiApplication::primaryScreen()->geometry())
+            ++onScreen;
+    });
+    flash.btnFlashClick();
+    flash.btnFlashClick();
+    QCOMPARE(shown.colours.size(), 2u);
+    for (const QColor& colour : shown.colours)
+        QCOMPARE(colour, QColor(0, 0, 0));
+    QCOMPARE(announced, 12);
+    QCOMPARE(onScreen, 12);
+    QCOMPARE(flash.flashScreen(), QGuiApplication::primaryScreen());
 }
 
 void FlashTest::keepsTheEventLoopRunning()

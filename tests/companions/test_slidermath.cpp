@@ -185,3 +185,25 @@ TEST(GeneralFloatText, UsesTheGivenDecimalSeparator)
     EXPECT_EQ(generalFloatText(1e-6F, ','), "9,99999997475243E-7");
     EXPECT_EQ(generalFloatText(25.0F, ','), "25");
 }
+
+// --- the window's height -----------------------------------------------------
+
+struct HeightCase {
+    int frame;
+    HeightLimits limits;
+};
+
+class SliderHeightTest : public testing::TestWithParam<HeightCase> {};
+
+TEST_P(SliderHeightTest, WholeWindowWithinItsLimitsWhileTheFieldsFit)
+{
+    EXPECT_EQ(sliderClientHeightLimits(GetParam().frame), GetParam().limits)
+        << "frame " << GetParam().frame;
+}
+
+// No frame (offscreen); a small caption; openbox's caption and borders; Qt's own
+// decorations, whose 60 pixels would leave the fields 19 to 45 pixels of client area.
+INSTANTIATE_TEST_SUITE_P(Table, SliderHeightTest,
+                         testing::Values(HeightCase{0, {79, 105}}, HeightCase{8, {71, 97}},
+                                         HeightCase{24, {55, 81}}, HeightCase{34, {55, 71}},
+                                         HeightCase{60, {55, 71}}));

@@ -113,8 +113,18 @@ class TestScriptRealServer : public QObject {
     Q_OBJECT
 
 private slots:
+    // Also with "Flash screen when finished" on: without a display nobody sees a flash,
+    // so none holds the next tone back (a flash lasts 1.2 s), and stderr stays empty.
+    void twoTonesInOrder_data()
+    {
+        QTest::addColumn<bool>("flashOption");
+        QTest::addRow("flash option off") << false;
+        QTest::addRow("flash option on") << true;
+    }
+
     void twoTonesInOrder()
     {
+        QFETCH(bool, flashOption);
         QTemporaryDir scratch;
         const QString script = scratch.filePath(QStringLiteral("two-tones.vns"));
         {
@@ -138,6 +148,17 @@ private slots:
         QProcess generator;
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        if (flashOption) {
+            // The stored settings as they are by default, but for the flash.
+            const QString config = scratch.filePath(QStringLiteral("config"));
+            QVERIFY(QDir().mkpath(config + QStringLiteral("/Kellwick")));
+            QFile settings(config + QStringLiteral("/Kellwick/Varnel Generator.ini"));
+            QVERIFY(settings.open(QIODevice::WriteOnly));
+            settings.write("[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\n"
+                           "Flashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=0\n"
+                           "PositiveOffset=0\n");
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        }
         generator.setProcessEnvironment(environment);
         generator.setStandardInputFile(QProcess::nullDevice());
         generator.start(qEnvironmentVariable("VARNELSIG"), {script});
@@ -149,6 +170,8 @@ private slots:
         QVERIFY2(ended, "the generator did not end by itself");
         QVERIFY2(generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0,
                  errors.constData());
+        // A run without a message prints nothing.
+        QVERIFY2(errors.isEmpty(), errors.constData());
 
         QTest::qWait(300);
         parec.terminate();
@@ -167,6 +190,8 @@ private slots:
             std::printf("gap between the tones %.3f s\n",
                         double(heard[1].start - heard[0].end) / kRecordRate);
         QCOMPARE(heard.size(), std::size_t(2));
+        const double gap = double(heard[1].start - heard[0].end) / kRecordRate;
+        QVERIFY2(gap < 1.0, qPrintable(QString::number(gap)));
         const double expected[2][2] = {{440, 2}, {1000, 1}};
         for (int i = 0; i < 2; ++i) {
             const double frequency = frequencyOf(recording, heard[std::size_t(i)]);

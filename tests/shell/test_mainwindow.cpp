@@ -627,7 +627,7 @@ private slots:
 
     void splashFadesWithoutReachingFullOpacity()
     {
-        TfrmStartSplash splash;
+        TfrmStartSplash splash(SplashFading::Faded);
         QCOMPARE(splash.size(), QSize(535, 341));
         QCOMPARE(splash.imgSplash->geometry(), QRect(8, 9, 500, 300));
         splash.show();
@@ -637,6 +637,28 @@ private slots:
         splash.fadeOut();
         QCOMPARE(splash.peakOpacity(), 240);
         QCOMPARE(splash.windowOpacity(), 16 / 255.0);
+    }
+
+    // Where windows cannot be see-through in part, the splash shows whole, and nothing
+    // is printed at any step.
+    void plainSplashNeverTouchesTheOpacity()
+    {
+        QVERIFY(!platformCanFade()); // offscreen
+        static QStringList warnings;
+        warnings.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext&, const QString& text) { warnings << text; });
+        TfrmStartSplash splash(SplashFading::Plain);
+        splash.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&splash));
+        splash.fadeIn();
+        QCOMPARE(splash.windowOpacity(), 1.0);
+        splash.hold();
+        splash.fadeOut();
+        qInstallMessageHandler(previous);
+        QCOMPARE(splash.windowOpacity(), 1.0);
+        QCOMPARE(splash.peakOpacity(), 240);
+        QVERIFY2(warnings.isEmpty(), qPrintable(warnings.join('\n')));
     }
 
     void enterAndF5PressOnOff()
