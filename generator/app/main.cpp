@@ -29,6 +29,7 @@ using varnel::scripts::runScriptFromCommandLine;
 using varnel::scripts::ScriptRunner;
 using varnel::scripts::TallyingMessageBoxes;
 using varnel::scripts::TfrmScript;
+using varnel::scripts::unplayableScriptReason;
 using varnel::settings::QSettingsStore;
 using varnel::shell::CompanionWindows;
 using varnel::shell::hasDisplay;
@@ -48,6 +49,16 @@ int main(int argc, char* argv[])
     app.setWindowIcon(programIcon());
     // Lets a Wayland desktop match the window with its menu entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
+
+    // Without a display a parameter that looks like a script but cannot be played
+    // would start a main window that nobody can see or close: say why, and end.
+    if (!hasDisplay()) {
+        const QString reason = unplayableScriptReason(app.arguments().value(1));
+        if (!reason.isEmpty()) {
+            makeMessageBoxes()->error(reason);
+            return 1;
+        }
+    }
 
     // Without a display the splash keeps its timing but is not shown: there is nothing
     // to fade, and the platform would complain at every step.
