@@ -5,7 +5,6 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
-#include <QTimer>
 
 namespace varnel::editor {
 
@@ -32,10 +31,10 @@ QString runDialog(QFileDialog* dialog)
 {
     // Qt's own dialog (where the desktop offers no native one) keeps the remembered name
     // unselected with the caret at its end, so a typed name would be added to it:
-    // select it once the dialog shows, so that typing replaces it.
+    // selected before the dialog shows, typing replaces it.
     auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (nameEdit)
-        QTimer::singleShot(0, nameEdit, &QLineEdit::selectAll);
+        nameEdit->selectAll();
     const int result = dialog->exec();
     // Its completer's list is a window of its own that Return does not close: it would
     // stay on screen after the dialog, holding the keyboard.
