@@ -1,6 +1,9 @@
 #include "editor/editorprompts.h"
 
+#include <QAbstractItemView>
+#include <QCompleter>
 #include <QFileDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace varnel::editor {
@@ -26,7 +29,18 @@ QFileDialog* makeDialog(QWidget* parent, const char* objectName, QFileDialog::Ac
 
 QString runDialog(QFileDialog* dialog)
 {
-    if (dialog->exec() != QDialog::Accepted || dialog->selectedFiles().isEmpty())
+    // Qt's own dialog (where the desktop offers no native one) keeps the remembered name
+    // unselected with the caret at its end, so a typed name would be added to it:
+    // selected before the dialog shows, typing replaces it.
+    auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+    if (nameEdit)
+        nameEdit->selectAll();
+    const int result = dialog->exec();
+    // Its completer's list is a window of its own that Return does not close: it would
+    // stay on screen after the dialog, holding the keyboard.
+    if (nameEdit && nameEdit->completer())
+        nameEdit->completer()->popup()->hide();
+    if (result != QDialog::Accepted || dialog->selectedFiles().isEmpty())
         return {};
     const QString path = dialog->selectedFiles().constFirst();
     dialog->selectFile(path);
@@ -53,6 +67,24 @@ QString QtScriptFileDialogs::chooseSavePath()
 void QtScriptFileDialogs::keepSavePath(const QString& path)
 {
     m_saveDialog->selectFile(path);
+}
+
+SaveAnswer QtMessageBoxes::askSaveChanges()
+{
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(kApplicationTitle),
+                    QMessageBox::tr("Save changes to the script?"),
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_parent);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        // Cancel, Esc and the close box keep the lines and the window.
+        return SaveAnswer::Cancel;
+    }
 }
 
 void QtMessageBoxes::error(const QString& text)

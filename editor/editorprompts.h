@@ -22,10 +22,15 @@ public:
     virtual void keepSavePath(const QString& path) = 0;
 };
 
+// The answers to the question asked before unsaved lines would be lost.
+enum class SaveAnswer { Save, Discard, Cancel };
+
 // Modal message boxes, titled with the application title.
 class MessageBoxes {
 public:
     virtual ~MessageBoxes() = default;
+    // "Save changes to the script?" with Save, Discard and Cancel.
+    virtual SaveAnswer askSaveChanges() = 0;
     // An error that stopped an operation: critical icon.
     virtual void error(const QString& text) = 0;
     // A notice: no icon, an OK button.
@@ -48,6 +53,7 @@ private:
 class QtMessageBoxes : public MessageBoxes {
 public:
     explicit QtMessageBoxes(QWidget* parent) : m_parent(parent) {}
+    SaveAnswer askSaveChanges() override;
     void error(const QString& text) override;
     void notice(const QString& text) override;
 

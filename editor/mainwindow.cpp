@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFileInfo>
@@ -27,6 +28,7 @@
 #include <filesystem>
 #include <limits>
 #include <optional>
+#include <stdexcept>
 
 namespace varnel::editor {
 
@@ -90,6 +92,8 @@ TMainForm::TMainForm(ScriptFileDialogs* dialogs, MessageBoxes* messages, QWidget
     layout()->setSizeConstraint(QLayout::SetFixedSize);
     move(271, 178);
     FormCreate();
+    markSaved(QString());
+    connect(this, &TMainForm::linesChanged, this, &TMainForm::updateCaption);
 }
 
 TMainForm::~TMainForm() = default;
@@ -409,7 +413,7 @@ void TMainForm::DummyClick(QAction* entry)
     const int count = lineCount();
     // The editor always keeps one line: deleting the only one starts a new script.
     if (count == 1) {
-        NewScript1Click();
+        startNewScript();
         return;
     }
     int deleted = -1;
@@ -429,6 +433,14 @@ void TMainForm::DummyClick(QAction* entry)
 }
 
 void TMainForm::NewScript1Click()
+{
+    if (!maySaveChanges())
+        return;
+    startNewScript();
+    markSaved(QString());
+}
+
+void TMainForm::startNewScript()
 {
     removeAllLines();
     appendLine();
@@ -505,6 +517,10 @@ void TMainForm::showError(const QString& text)
 
 void TMainForm::OpenScript1Click(QAction* sender)
 {
+    // Asked before the dialog, as the lines would be replaced after it; appending
+    // loses nothing.
+    if (sender == OpenScript1 && !maySaveChanges())
+        return;
     const QString fileName = m_dialogs->chooseOpenPath();
     if (fileName.isEmpty())
         return;
@@ -536,7 +552,7 @@ void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
         appendLine();
     if (lineCount() == 0) {
         // A file without any command line: the script starts anew with one End line.
-        NewScript1Click();
+        startNewScript();
     } else if (result.failedLine >= 0) {
         // The line that stopped the reading stays the current one, as far as it was read.
         selectLine(result.failedLine);
@@ -545,6 +561,10 @@ void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
         selectLine(0);
         TabControl1Change();
     }
+    // Opened lines are saved lines. After an error the file holds more than the lines
+    // do, so it is not named: saving without a dialog must not cut it short.
+    if (mode == ScriptLoad::Replace)
+        markSaved(result.error.empty() ? fileName : QString());
     for (const std::string& notice : result.notices)
         m_messages->notice(QString::fromStdString(notice));
     if (!result.error.empty())
@@ -554,21 +574,94 @@ void TMainForm::LoadScript(const QString& fileName, ScriptLoad mode)
 void TMainForm::SaveScript1Click()
 {
     StoreRecord(m_currentLine);
+    saveWithDialog();
+}
+
+bool TMainForm::saveWithDialog()
+{
     QString fileName = m_dialogs->chooseSavePath();
     if (fileName.isEmpty())
-        return;
+        return false;
     if (!fileName.endsWith(QStringLiteral(".vns"), Qt::CaseSensitive)) {
         fileName += QStringLiteral(".vns");
         m_dialogs->keepSavePath(fileName);
     }
+    return writeScript(fileName);
+}
+
+bool TMainForm::writeScript(const QString& fileName)
+{
     try {
         script::WriteScriptFile(filePath(fileName),
                                 scriptLinesFromRecords(LineRecords, lineCount()));
     } catch (const script::FileError& error) {
         showError(QString::fromStdString(script::fileErrorMessage(error)));
+        return false;
     } catch (const std::exception& error) {
         showError(QString::fromStdString(error.what()));
+        return false;
     }
+    markSaved(fileName);
+    return true;
+}
+
+bool TMainForm::maySaveChanges()
+{
+    if (!isModified())
+        return true;
+    switch (m_messages->askSaveChanges()) {
+    case SaveAnswer::Save:
+        StoreRecord(m_currentLine);
+        // A script that has a file goes back to it; a new one needs a name first.
+        return m_fileName.isEmpty() ? saveWithDialog() : writeScript(m_fileName);
+    case SaveAnswer::Discard:
+        return true;
+    case SaveAnswer::Cancel:
+        return false;
+    }
+    return false;
+}
+
+void TMainForm::closeEvent(QCloseEvent* event)
+{
+    if (maySaveChanges())
+        QMainWindow::closeEvent(event);
+    else
+        event->ignore();
+}
+
+std::vector<std::string> TMainForm::scriptText() const
+{
+    try {
+        return script::scriptFileLines(scriptLinesFromRecords(LineRecords, lineCount()));
+    } catch (const std::invalid_argument&) {
+        // A line no save could write: nothing that was saved looks like it.
+        return {};
+    }
+}
+
+bool TMainForm::isModified() const
+{
+    return scriptText() != m_savedText;
+}
+
+void TMainForm::markSaved(const QString& fileName)
+{
+    m_fileName = fileName;
+    m_savedText = scriptText();
+    updateCaption();
+}
+
+void TMainForm::updateCaption()
+{
+    // The program's name, then the file's name once there is one, and a mark while
+    // the lines are unsaved: "Varnel Generator Script Editor - name.vns*".
+    QString caption = tr("Varnel Generator Script Editor");
+    if (!m_fileName.isEmpty())
+        caption += QStringLiteral(" - ") + QFileInfo(m_fileName).fileName();
+    if (isModified())
+        caption += u'*';
+    setWindowTitle(caption);
 }
 
 namespace {

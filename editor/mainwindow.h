@@ -13,6 +13,8 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <string>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -52,6 +54,12 @@ public:
     // file that cannot be read leaves the script as it was.
     enum class ScriptLoad { Append, Replace };
     void LoadScript(const QString& fileName, ScriptLoad mode);
+
+    // The file the lines were last opened from or saved to; empty for a new script.
+    QString fileName() const { return m_fileName; }
+    // True while the lines differ from what was last opened or saved: what a save
+    // would write now is not what it wrote then.
+    bool isModified() const;
 
     // Slot -1 is the copy buffer, slot k holds line k+1.
     LineRecordTable LineRecords;
@@ -127,6 +135,8 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Closing asks first while lines are unsaved, and stays open on Cancel.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void createControls();
@@ -141,11 +151,29 @@ private:
     void selectLine(int line);
     void showError(const QString& text);
 
+    // Resets to the single End line, as New Script does, without asking.
+    void startNewScript();
+    // Asks whether to save lines that would otherwise be lost; true when the caller
+    // may go on (nothing unsaved, saved, or discarded).
+    bool maySaveChanges();
+    // Shows the save dialog and saves to the chosen name; false when cancelled or failed.
+    bool saveWithDialog();
+    // Writes the lines to `fileName`; false after an error, which has been shown.
+    bool writeScript(const QString& fileName);
+    // The lines as they stand are the unsaved state's new reference.
+    void markSaved(const QString& fileName);
+    // The text lines a save would write now.
+    std::vector<std::string> scriptText() const;
+    void updateCaption();
+
     std::unique_ptr<ScriptFileDialogs> m_ownDialogs;
     std::unique_ptr<MessageBoxes> m_ownMessages;
     ScriptFileDialogs* m_dialogs;
     MessageBoxes* m_messages;
     TimelineWindow* m_timeline = nullptr;
+
+    QString m_fileName;
+    std::vector<std::string> m_savedText;
 
     int m_currentLine = 0;
     // Set while ShowRecord writes the controls, so that their change handlers do not

@@ -20,7 +20,9 @@ a frequency slider.
 
 FILE is opened when it names an existing file whose name ends in exactly "vns"
 or "vnp", in lower case; any other parameter is ignored and the generator
-starts normally, and further parameters are never looked at.
+starts normally, and further parameters are never looked at. Without a display
+(QT_QPA_PLATFORM=offscreen) a FILE that ends in "vns" in any letter case but
+names no such script is reported on stderr, with exit status 1.
   *.vns      a tone script: it is played without showing the main window, and
              the generator then ends (exit status 0 after its end line, 1 after
              an invalid line or an error)

@@ -30,6 +30,7 @@ using varnel::scripts::runScriptFromCommandLine;
 using varnel::scripts::ScriptRunner;
 using varnel::scripts::TallyingMessageBoxes;
 using varnel::scripts::TfrmScript;
+using varnel::scripts::unplayableScriptReason;
 using varnel::settings::QSettingsStore;
 using varnel::shell::CompanionWindows;
 using varnel::shell::EndOfToneFlash;
@@ -55,8 +56,18 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
     keepBlockingWindowsReachable();
 
-    // Without a display nobody sees the splash or a flash: neither is made to cost time.
+    // Without a display a parameter that looks like a script but cannot be played
+    // would start a main window that nobody can see or close: say why, and end.
     const bool shown = hasDisplay();
+    if (!shown) {
+        const QString reason = unplayableScriptReason(app.arguments().value(1));
+        if (!reason.isEmpty()) {
+            makeMessageBoxes()->error(reason);
+            return 1;
+        }
+    }
+
+    // Without a display nobody sees the splash or a flash: neither is made to cost time.
     std::unique_ptr<TfrmStartSplash> frmStartSplash;
     if (shown) {
         frmStartSplash = std::make_unique<TfrmStartSplash>(platformCanFade() ? SplashFading::Faded

@@ -15,6 +15,18 @@ bool isScriptParameter(const QString& parameter)
            QFileInfo(parameter).isFile();
 }
 
+QString unplayableScriptReason(const QString& parameter)
+{
+    if (!parameter.endsWith(QStringLiteral("vns"), Qt::CaseInsensitive) ||
+        isScriptParameter(parameter))
+        return {};
+    if (!QFileInfo(parameter).isFile())
+        return QStringLiteral("Cannot open file \"%1\".").arg(parameter);
+    return QStringLiteral("\"%1\" is not played as a script: a script's name must end in "
+                          "\"vns\" in lower case.")
+        .arg(parameter);
+}
+
 TallyingMessageBoxes::TallyingMessageBoxes(std::unique_ptr<shell::MessageBoxes> boxes)
     : m_boxes(std::move(boxes))
 {}

@@ -16,6 +16,13 @@ class ScriptRunner;
 // exactly "vns": case-sensitive, and the character before it is not looked at.
 bool isScriptParameter(const QString& parameter);
 
+// Why a first parameter that ends in "vns" in any letter case is no script to play:
+// it names no file ("Cannot open file "<path>"."), or its name does not end in "vns"
+// in lower case. Empty for a script, and for a parameter that does not end in "vns".
+// Where no window can be seen this is reported instead of starting a window nobody
+// could see or close.
+QString unplayableScriptReason(const QString& parameter);
+
 // The message boxes of the program, passed on unchanged, noting whether any box told
 // of a fault (an error box or a notice; a script's pause is neither), so that a
 // command-line run that showed one can end with a failure status.

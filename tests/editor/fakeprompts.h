@@ -1,6 +1,7 @@
 #pragma once
 // Test seams for the editor's dialogs and message boxes: the dialogs answer with
-// queued paths, the message boxes record what they would have shown.
+// queued paths, the message boxes record what they would have shown and answer the
+// save question as told.
 
 #include "editor/editorprompts.h"
 
@@ -29,7 +30,16 @@ class RecordingMessages : public varnel::editor::MessageBoxes {
 public:
     QStringList errors;
     QStringList notices;
+    // The answers to "Save changes to the script?", in turn; Discard once they run out,
+    // which is what the editor did before it asked.
+    QQueue<varnel::editor::SaveAnswer> saveAnswers;
+    int saveQuestions = 0;
 
+    varnel::editor::SaveAnswer askSaveChanges() override
+    {
+        ++saveQuestions;
+        return saveAnswers.isEmpty() ? varnel::editor::SaveAnswer::Discard : saveAnswers.dequeue();
+    }
     void error(const QString& text) override { errors << text; }
     void notice(const QString& text) override { notices << text; }
 };

@@ -329,6 +329,8 @@ private slots:
         QTest::keyClick(form().Duration, Qt::Key_V, Qt::ControlModifier);
         QVERIFY(form().LineRecords[1] == sweepLine());
         QTest::keyClick(form().Duration, Qt::Key_X, Qt::ControlModifier);
+        // The lines are unsaved: Exit asks first, and goes on after Discard.
+        QCOMPARE(m_messages->saveQuestions, 1);
         QVERIFY(!form().isVisible());
     }
 

@@ -35,6 +35,7 @@ private slots:
         QVERIFY(dir.isValid());
         writeFile(dir.filePath(QStringLiteral("play.vns")), "end\n");
         writeFile(dir.filePath(QStringLiteral("PLAY.VNS")), "end\n");
+        writeFile(dir.filePath(QStringLiteral("play.Vns")), "end\n");
         writeFile(dir.filePath(QStringLiteral("playvns")), "end\n");
         writeFile(dir.filePath(QStringLiteral("tones.vnp")), "end\n");
         QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder.vns")));
@@ -115,11 +116,59 @@ private slots:
         QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/Kellwick"))));
     }
 
-    // A parameter that is no script starts the generator normally: it keeps running.
+    void unplayableScriptReason_data()
+    {
+        addUnplayableRows();
+        QTest::newRow("a script") << "play.vns" << QString();
+        QTest::newRow("no dot before vns") << "playvns" << QString();
+        QTest::newRow("tone settings file") << "tones.vnp" << QString();
+        QTest::newRow("missing, other name") << "missing.txt" << QString();
+        QTest::newRow("empty") << "" << QString();
+    }
+
+    void unplayableScriptReason()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString parameter = name.isEmpty() ? name : dir.filePath(name);
+        QCOMPARE(varnel::scripts::unplayableScriptReason(parameter),
+                 reason.isEmpty() ? reason : reason.arg(parameter));
+    }
+
+    // Without a display a parameter that looks like a script but cannot be played ends
+    // the generator at once with the reason, instead of an invisible window that would
+    // run for ever.
+    void generatorEndsOnAnUnplayableScript_data() { addUnplayableRows(); }
+
+    void generatorEndsOnAnUnplayableScript()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, reason);
+        const QString parameter = dir.filePath(name);
+        QTemporaryDir home;
+        QProcess generator;
+        generator.setProcessEnvironment(environment(home.path()));
+        generator.start(QStringLiteral(VARNELSIG_PATH), {parameter});
+        QVERIFY(generator.waitForStarted(10000));
+        const bool ended = generator.waitForFinished(20000);
+        if (!ended) {
+            generator.kill();
+            generator.waitForFinished(10000);
+        }
+        QVERIFY2(ended, "the generator did not end by itself");
+        QCOMPARE(generator.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(generator.exitCode(), 1);
+        QCOMPARE(QString::fromLocal8Bit(generator.readAllStandardError()),
+                 reason.arg(parameter) + u'\n');
+        QVERIFY(!QFileInfo::exists(home.filePath(QStringLiteral("config/Kellwick"))));
+    }
+
+    // A parameter that does not look like a script starts the generator normally: it
+    // keeps running.
     void otherParameterStartsNormally()
     {
         QTemporaryDir home;
-        const QString path = home.filePath(QStringLiteral("run.VNS"));
+        const QString path = home.filePath(QStringLiteral("notes.txt"));
         writeFile(path, "end\n");
         QProcess generator;
         generator.setProcessEnvironment(environment(home.path()));
@@ -131,12 +180,31 @@ private slots:
     }
 
 private:
+    // Parameters that end in "vns" in some letter case but name no script to play.
+    static void addUnplayableRows()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("reason"); // %1 stands for the parameter
+        const QString cannotOpen = QStringLiteral("Cannot open file \"%1\".");
+        const QString caseRule = QStringLiteral(
+            "\"%1\" is not played as a script: a script's name must end in \"vns\" in lower case.");
+        QTest::newRow("missing") << "missing.vns" << cannotOpen;
+        QTest::newRow("missing, upper case") << "missing.VNS" << cannotOpen;
+        QTest::newRow("folder") << "folder.vns" << cannotOpen;
+        QTest::newRow("dangling link") << "dangling.vns" << cannotOpen;
+        QTest::newRow("upper-case extension") << "PLAY.VNS" << caseRule;
+        QTest::newRow("mixed case") << "play.Vns" << caseRule;
+    }
+
     static QProcessEnvironment environment(const QString& home)
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         environment.insert(QStringLiteral("HOME"), home);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/config"));
+        // A private runtime folder (0700, as Qt wants it), so that stderr holds only what
+        // the generator itself says.
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), home);
         return environment;
     }
 };
