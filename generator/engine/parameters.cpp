@@ -300,6 +300,12 @@ float LevelFactorForText(std::string_view amplitudeText)
     return LevelFactorForLevel(script::StrToInt(amplitudeText));
 }
 
+bool IsWholeLevelText(std::string_view text)
+{
+    const script::IntegerScan scan = script::ScanInteger(text);
+    return scan.end == text.size() && scan.end != scan.digitsBegin && IsFloatText(text);
+}
+
 std::string AmplitudeExitText(std::string_view text)
 {
     const std::int32_t level = ReadInteger(text);

@@ -130,6 +130,12 @@ std::optional<std::string> AmplitudeTextCorrection(std::string_view text);
 // whole number (such as "50.5"); LevelFactor then keeps its value.
 float LevelFactorForText(std::string_view amplitudeText);
 
+// True when a level text that the user is typing can be applied as it stands: a whole
+// number that AmplitudeChange neither replaces by "100" (as it does a text that is no
+// number) nor refuses ("50.5"). Any other text ("", "-", "50.", "1e", "0x") is a step on
+// the way to a number: it must not change what is heard.
+bool IsWholeLevelText(std::string_view text);
+
 // AmplitudeExit: the level text rewritten as a whole number from 0 to 100 (the
 // integer reading, limited).
 std::string AmplitudeExitText(std::string_view text);

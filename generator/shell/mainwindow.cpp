@@ -41,6 +41,8 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include <utility>
+
 namespace varnel::shell {
 
 namespace {
@@ -448,7 +450,10 @@ void TfrmGenerator::connectHandlers()
     connect(fEdit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fEditChange));
     connect(fInit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fInitChange));
     connect(fFinal, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fFinalChange));
-    connect(Amplitude, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::AmplitudeChange));
+    // The user's edits (keys, paste, undo) of the level come before their change.
+    connect(Amplitude, &QLineEdit::textEdited, this, [this] { m_amplitudeTyped = true; });
+    connect(Amplitude, &QLineEdit::textChanged, this,
+            guardedSlot(&TfrmGenerator::amplitudeTextChanged));
     // Leaving a field is seen by the event filter; Return does not count as leaving.
     for (QLineEdit* field : {fEdit, fInit, fFinal, Pulses, DutyCycle, Duration, Amplitude})
         field->installEventFilter(this);
@@ -885,6 +890,15 @@ void TfrmGenerator::AmplitudeChange()
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
     m_engine.LevelFactor = engine::LevelFactorForText(text(Amplitude));
+}
+
+void TfrmGenerator::amplitudeTextChanged()
+{
+    // A half-typed level would otherwise become "100", full scale, at the first key.
+    const bool typed = std::exchange(m_amplitudeTyped, false);
+    if (typed && !engine::IsWholeLevelText(text(Amplitude)))
+        return;
+    AmplitudeChange();
 }
 
 void TfrmGenerator::AmplitudeExit()

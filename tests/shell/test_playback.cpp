@@ -6,12 +6,19 @@
 #include "tests/shell/windowfixture.h"
 
 #include "generator/audio/taudioout.h"
+#include "generator/engine/parameters.h"
 #include "generator/shell/ledshape.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 using namespace varnel::shell;
 using varnel::testing::kSoundcardErrorLead;
@@ -42,6 +49,23 @@ bool outputSettingsDisabled(const TfrmGenerator& w)
            !control<QComboBox>(w, "BufferSizeEdit")->isEnabled() &&
            !control<QComboBox>(w, "WaveDevice")->isEnabled() &&
            !control<QComboBox>(w, "cboSoundQuality")->isEnabled();
+}
+
+// The loudest 16-bit mono sample among the played bytes from `fromSample` on.
+int peakFrom(const std::vector<std::uint8_t>& played, std::size_t fromSample = 0)
+{
+    int peak = 0;
+    for (std::size_t i = 2 * fromSample; i + 1 < played.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(played[i] | (played[i + 1] << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+// The peak a full-scale sine has at this level.
+int peakAtLevel(int level)
+{
+    return static_cast<int>(std::lround(32767.0 * varnel::engine::LevelFactorForLevel(level)));
 }
 
 } // namespace
@@ -145,6 +169,115 @@ private slots:
         QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("30000"));
         // This stop was not asked for with On/Off, so it flashes.
         QCOMPARE(p.flashes, 1);
+    }
+
+    // The user's keys in the level field while a tone plays at level 20: a text on its
+    // way to a number is left as typed and the level stays; a whole number is heard at
+    // once; leaving the field settles the text. Measured on the played samples.
+    void levelTypingNeverJumps_data()
+    {
+        // Backspaces from the end of "20", or (-1) the whole text selected, then the keys
+        // typed and the text pasted.
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("heard");
+        QTest::addColumn<QString>("afterLeaving");
+        QTest::addColumn<int>("heardAfterLeaving");
+        // "20", "2" (heard at once), "" (stays at 2).
+        QTest::addRow("backspace to empty") << 2 << ""
+                                            << ""
+                                            << "" << 2 << "0" << 0;
+        QTest::addRow("selection deleted") << -1 << ""
+                                           << ""
+                                           << "" << 20 << "0" << 0;
+        QTest::addRow("50.") << -1 << "50."
+                             << ""
+                             << "50." << 50 << "50" << 50;
+        QTest::addRow("50.5") << -1 << "50.5"
+                              << ""
+                              << "50.5" << 50 << "50" << 50;
+        QTest::addRow("minus") << -1 << "-"
+                               << ""
+                               << "-" << 20 << "0" << 0;
+        QTest::addRow("minus 5") << -1 << "-5"
+                                 << ""
+                                 << "0" << 0 << "0" << 0;
+        QTest::addRow("1e") << -1 << "1e"
+                            << ""
+                            << "1e" << 1 << "1" << 1;
+        QTest::addRow("hexadecimal") << -1 << "0x10"
+                                     << ""
+                                     << "0x10" << 0 << "16" << 16;
+        QTest::addRow("paste abc") << -1 << ""
+                                   << "abc"
+                                   << "abc" << 20 << "0" << 0;
+        QTest::addRow("paste 35") << -1 << ""
+                                  << "35"
+                                  << "35" << 35 << "35" << 35;
+        QTest::addRow("whole number") << -1 << "35"
+                                      << ""
+                                      << "35" << 35 << "35" << 35;
+    }
+
+    void levelTypingNeverJumps()
+    {
+        QFETCH(int, backspaces);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(int, heard);
+        QFETCH(QString, afterLeaving);
+        QFETCH(int, heardAfterLeaving);
+        Playing p;
+        TfrmGenerator& w = p.w();
+        QVERIFY(p.f.activate());
+        auto* level = control<QLineEdit>(w, "Amplitude");
+        level->setText(QStringLiteral("20"));
+        control<QPushButton>(w, "OnButton")->click();
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
+        // Well past the two queued buffers: the tone is heard at level 20.
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(20)) <= 1);
+
+        level->setFocus(Qt::TabFocusReason);
+        p.f.backend->clearRecord();
+        QTest::keyClick(level, Qt::Key_End);
+        if (backspaces < 0) {
+            QTest::keyClick(level, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClick(level, Qt::Key_Delete);
+        }
+        for (int i = 0; i < backspaces; ++i)
+            QTest::keyClick(level, Qt::Key_Backspace);
+        QTest::keyClicks(level, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(level, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(level->text(), shown);
+        QVERIFY(level->hasFocus());
+        QVERIFY(w.AudioOut1().Active());
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        // Nothing on the way is louder than the level before or the one typed, and the
+        // level typed is what is heard now.
+        const int loudest = peakAtLevel(std::max(20, heard));
+        QVERIFY2(peakFrom(p.f.backend->played()) <= loudest + 1,
+                 qPrintable(QStringLiteral("peak %1 while typing, at most %2 expected")
+                                .arg(peakFrom(p.f.backend->played()))
+                                .arg(loudest)));
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(heard)) <= 1);
+        QVERIFY(p.f.messages->errors.isEmpty());
+
+        p.f.backend->clearRecord();
+        control<QPushButton>(w, "OnButton")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(level->text(), afterLeaving);
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        QVERIFY(peakFrom(p.f.backend->played()) <=
+                peakAtLevel(std::max(heard, heardAfterLeaving)) + 1);
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(heardAfterLeaving)) <=
+                1);
+        w.stopsignal();
     }
 
     // A tone that ends within the first buffer cannot start.
