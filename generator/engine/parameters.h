@@ -94,6 +94,9 @@ float DeriveDutyFraction(std::string_view dutyCycleText);
 bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate);
 
+// The range check for one frequency text: 0 < f < sampleRate / 2.
+bool FrequencyInRange(std::string_view text, std::int32_t sampleRate);
+
 // SamplesPerTone, the integer reading of the duration times the sample rate.
 // A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
 // 32-bit value instead of wrapping around.

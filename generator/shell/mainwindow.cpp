@@ -930,9 +930,16 @@ void TfrmGenerator::OnButtonClick()
         stopsignal();
         return;
     }
-    // The range check's outcome does not stop a start: a rejected frequency plays with
-    // the frequency state of the last accepted one.
     fEditExit();
+    // A frequency the range check refuses would play the tone of the last accepted one,
+    // not the one shown: the start is refused and the user told what to change. A script
+    // run ends there, as after a failed start.
+    if (const QString refusal = frequencyRangeRefusal(); !refusal.isEmpty()) {
+        m_messages->error(refusal);
+        m_scriptStepBusy = false;
+        emit outputFailed();
+        return;
+    }
     engine::StartTone(m_engine);
     m_readout->toneStarting();
     setOutputSettingsEnabled(false);
@@ -957,6 +964,20 @@ void TfrmGenerator::OnButtonClick()
     // Back in the stopped state even when the output never opened and no stop
     // notification will come.
     setOutputSettingsEnabled(true);
+}
+
+QString TfrmGenerator::frequencyRangeRefusal() const
+{
+    const std::pair<const QLineEdit*, QString> fields[] = {{fEdit, tr("The frequency")},
+                                                           {fInit, tr("The initial frequency")},
+                                                           {fFinal, tr("The final frequency")}};
+    for (const auto& [field, name] : fields) {
+        if (!engine::FrequencyInRange(text(field), m_engine.SampleRate))
+            return tr("%1 (%2 Hz) must be above 0 and below %3 Hz, half the sample rate.")
+                .arg(name, field->text().trimmed(),
+                     QString::number(static_cast<double>(m_engine.SampleRate) / 2));
+    }
+    return {};
 }
 
 void TfrmGenerator::showSoundcardError(const QString& reason)
@@ -1031,10 +1052,8 @@ void TfrmGenerator::ExportTone1Click()
 {
     // The fields count as left, as a start would take them.
     fEditExit();
-    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
-        m_messages->error(tr("Frequency out of range: it must be above 0 and below %1 Hz (half "
-                             "the sample rate).")
-                              .arg(static_cast<double>(m_engine.SampleRate) / 2));
+    if (const QString refusal = frequencyRangeRefusal(); !refusal.isEmpty()) {
+        m_messages->error(refusal);
         return;
     }
     const QString target = m_dialogs->ExportDialog(this);

@@ -220,6 +220,9 @@ private:
     // A slot for a signal that runs `handler` guarded.
     std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
     void setOutputSettingsEnabled(bool enabled);
+    // The first frequency field, of both pages, that the range check refuses, as a
+    // message that names it, its value and the range; empty when all three pass.
+    QString frequencyRangeRefusal() const;
     // The failed-start box, also shown when the device is lost while playing.
     void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);

@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <algorithm>
 #include <cmath>
@@ -280,6 +281,84 @@ private slots:
         w.stopsignal();
     }
 
+    // A start whose frequencies the range check refuses does not play the tone of the
+    // last accepted ones: it is refused with one message that names the field, its
+    // value and the range, and the window stays stopped.
+    void outOfRangeStartIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bandwidth");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("final frequency left on the sweep page")
+            << QByteArray("Fs=1")
+            << "The final frequency (30000 Hz) must be above 0 and below 11025 Hz, half the "
+               "sample rate.";
+        QTest::addRow("frequency brought down to the band edge")
+            << QByteArray("Fs=2")
+            << "The frequency (11025 Hz) must be above 0 and below 11025 Hz, half the sample "
+               "rate.";
+    }
+
+    void outOfRangeStartIsRefused()
+    {
+        QFETCH(QByteArray, bandwidth);
+        QFETCH(QString, message);
+        WindowFixture f(QByteArray(kQuick).replace("Fs=2", bandwidth));
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* fEdit = control<QLineEdit>(w, "fEdit");
+        auto* SignalType = control<QTabWidget>(w, "SignalType");
+        if (bandwidth == "Fs=1") {
+            // 30000 typed as the sweep's end, then 2000 on the constant page and Enter.
+            SignalType->setCurrentWidget(control<QWidget>(w, "Sweep"));
+            auto* fFinal = control<QLineEdit>(w, "fFinal");
+            fFinal->setFocus(Qt::TabFocusReason);
+            fFinal->selectAll();
+            QTest::keyClicks(fFinal, QStringLiteral("30000"));
+            SignalType->setCurrentWidget(control<QWidget>(w, "Constant"));
+            fEdit->setFocus(Qt::TabFocusReason);
+            fEdit->selectAll();
+            QTest::keyClicks(fEdit, QStringLiteral("2000"));
+        } else {
+            // 15000 Hz at bandwidth 22050, then bandwidth 11025 chosen: the field comes
+            // down to 11025, which the range check refuses.
+            fEdit->setText(QStringLiteral("15000"));
+            f.leave(fEdit);
+            control<QComboBox>(w, "FSList")->setCurrentIndex(1);
+            emit control<QComboBox>(w, "FSList")->activated(1);
+            QCOMPARE(fEdit->text(), QStringLiteral("11025"));
+            fEdit->setFocus(Qt::TabFocusReason);
+        }
+        const float before = w.engine().InitialFreqRatio;
+        QTest::keyClick(fEdit, Qt::Key_Return);
+        QCOMPARE(f.messages->errors, QStringList{message});
+        QVERIFY(f.messages->notices.isEmpty());
+        QVERIFY(!w.AudioOut1().Active());
+        QCOMPARE(f.backend->openCount(), 0);
+        QVERIFY(outputSettingsEnabled(w));
+        QVERIFY(!w.ScriptStepBusy());
+        QCOMPARE(w.engine().InitialFreqRatio, before);
+        QTest::qWait(50);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
+        QVERIFY(f.backend->played().empty());
+
+        // With the field mended the tone starts, at the frequency shown.
+        if (bandwidth == "Fs=1") {
+            SignalType->setCurrentWidget(control<QWidget>(w, "Sweep"));
+            control<QLineEdit>(w, "fFinal")->setText(QStringLiteral("10000"));
+            SignalType->setCurrentWidget(control<QWidget>(w, "Constant"));
+        } else {
+            fEdit->selectAll();
+            QTest::keyClicks(fEdit, QStringLiteral("11024"));
+        }
+        fEdit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fEdit, Qt::Key_Return);
+        QVERIFY(w.AudioOut1().Active());
+        QCOMPARE(f.messages->errors.size(), 1);
+        const double shown = fEdit->text().toDouble();
+        QCOMPARE(w.engine().InitialFreqRatio, static_cast<float>(shown / w.engine().SampleRate));
+        w.stopsignal();
+    }
+
     // A tone that ends within the first buffer cannot start.
     void failedStart_data()
     {
@@ -306,6 +385,8 @@ private slots:
         control<QComboBox>(w, "BufferSizeEdit")->setCurrentIndex(bufferSize);
         control<QCheckBox>(w, "chkLoop")->setChecked(false);
         control<QLineEdit>(w, "Duration")->setText(duration);
+        // Inside the narrowest band, so that the range check lets the start go ahead.
+        control<QLineEdit>(w, "fFinal")->setText(QStringLiteral("5000"));
         control<QPushButton>(w, "OnButton")->click();
 #ifdef Q_OS_WIN
         const QString system = QStringLiteral("Windows");
