@@ -633,7 +633,7 @@ void TfrmGenerator::FormCreate()
     WaveDevice->clear();
     WaveDevice->addItem(kDefaultDeviceItem);
     for (const QString& name : devices)
-        WaveDevice->addItem(name.left(31));
+        WaveDevice->addItem(name);
     WaveDevice->setCurrentIndex(0);
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
     if (devices.size() == 1) {

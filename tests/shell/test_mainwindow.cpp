@@ -145,6 +145,11 @@ private slots:
             << QStringList{QStringLiteral("Speakers"),
                            QStringLiteral("USB Audio Interface With A Very Long Name")}
             << true;
+        // Alike in their first 31 characters.
+        QTest::addRow("two, alike at the start")
+            << QStringList{QStringLiteral("HDA Intel PCH: ALC257 Analog (hw:0,0)"),
+                           QStringLiteral("HDA Intel PCH: ALC257 Analog (hw:0,3)")}
+            << true;
     }
 
     void deviceList()
@@ -161,8 +166,14 @@ private slots:
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(0),
                  QStringLiteral("Default Output Device"));
 #endif
-        for (int i = 0; i < devices.size(); ++i)
+        for (int i = 0; i < devices.size(); ++i) {
+#ifdef Q_OS_WIN
+            // The system's own limit.
             QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(i + 1), devices[i].left(31));
+#else
+            QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(i + 1), devices[i]);
+#endif
+        }
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->currentIndex(), 0);
         QCOMPARE(w.AudioOut1().WaveDevice(), -1);
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->isVisibleTo(&w), visible);
