@@ -9,6 +9,7 @@
 #include "generator/shell/aboutbox.h"
 #include "generator/shell/exportcommands.h"
 #include "generator/shell/filedialogs.h"
+#include "generator/shell/focusframedbutton.h"
 #include "generator/shell/helpviewer.h"
 #include "generator/shell/ledshape.h"
 #include "generator/shell/messageboxes.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -204,7 +206,7 @@ void TfrmGenerator::createControls()
     // Top row. The LED is created first so that the ON/OFF button lies on top of it;
     // FormCreate frames the button with it.
     LED = place(new LedShape(client), "LED", 530, 28, 83, 32);
-    OnButton = place(new QPushButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
+    OnButton = place(new FocusFramedButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
     OnButton->setToolTip(tr("ON/OFF Switch"));
     OnButton->setCursor(Qt::PointingHandCursor);
     // Drawn as the window's default button; Enter in the fields presses it (see the
@@ -357,6 +359,8 @@ void TfrmGenerator::createControls()
     // Below the visible client area: never seen, clicked only by the program.
     btnFlash =
         place(new QPushButton(QStringLiteral("btnFlash"), client), "btnFlash", 376, 511, 60, 20);
+    // Out of the Tab order too: Space on it would flash the screen.
+    btnFlash->setFocusPolicy(Qt::NoFocus);
 
     // The window's definition has no selection in the lists; the settings load picks
     // one for each.
@@ -501,6 +505,24 @@ void TfrmGenerator::connectHandlers()
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
+    // Enter on a focused button or check box is a click on it, not on ON/OFF (which
+    // takes Enter itself).
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button != OnButton &&
+            (qobject_cast<QPushButton*>(button) || qobject_cast<QCheckBox*>(button)))
+            button->installEventFilter(this);
+    }
+    // Shift+F10 opens the focused control's menu (a memory button's Store and Rename),
+    // as the Menu key does.
+    auto* contextMenu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(contextMenu, &QShortcut::activated, this, [] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+        QCoreApplication::sendEvent(focused, &menuEvent);
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { m_helpViewer->showTopic(1); });
 
@@ -575,6 +597,10 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
             if (enter)
                 return true;
             break;
+        }
+        if (enter && qobject_cast<QAbstractButton*>(watched)) {
+            static_cast<QAbstractButton*>(watched)->click();
+            return true;
         }
         // The ON/OFF button is the window's default button (except while a preset is
         // renamed): Enter in a field or list presses it.

@@ -12,15 +12,19 @@
 #include "generator/shell/updown.h"
 #include "generator/shell/waveformlist.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -667,6 +671,128 @@ private slots:
         QTest::keyClick(control<QLineEdit>(w, "Duration"), Qt::Key_Enter);
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
+    }
+
+    // Tab moves through the controls the user can see, never to the flash button that
+    // lies below the client area.
+    void tabReachesOnlyVisibleControls()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* OnButton = control<QPushButton>(w, "OnButton");
+        QVERIFY(OnButton->hasFocus());
+        const QRect client = w.centralWidget()->rect();
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            reached << focused;
+            const QRect at(focused->mapTo(w.centralWidget(), QPoint(0, 0)), focused->size());
+            QVERIFY2(focused->isVisible() && client.contains(at),
+                     qPrintable(focused->objectName()));
+        }
+        QVERIFY(!reached.contains(control<QPushButton>(w, "btnFlash")));
+        for (const char* name : {"Mem1", "Memory4", "fEdit", "Amplitude", "chkLoop", "OnButton"})
+            QVERIFY2(reached.contains(w.findChild<QWidget*>(QLatin1String(name))), name);
+    }
+
+    // ON/OFF, the default button, looks alike with and without the focus in some styles;
+    // it shows the style's focus frame once the keyboard has moved the focus.
+    void onOffShowsTheFocusFrame()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* OnButton = control<QPushButton>(w, "OnButton");
+        const QImage atStart = OnButton->grab().toImage();
+        QTest::keyClick(OnButton, Qt::Key_Tab);
+        QVERIFY(!OnButton->hasFocus());
+        const QImage withoutFocus = OnButton->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(OnButton->hasFocus());
+        const QImage withFocus = OnButton->grab().toImage();
+        QCOMPARE(withoutFocus, atStart);
+        QVERIFY(withFocus != withoutFocus);
+    }
+
+    // Enter or Space on a focused memory button or check box does what a click does,
+    // and Enter there does not press ON/OFF.
+    void enterAndSpaceClickTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        for (const auto& [key, keyName] :
+             {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"},
+              std::pair{Qt::Key_Space, "Space"}}) {
+            for (const char* name : {"Mem2", "chkLoop", "PulsedOn", "chkPositiveOffset"})
+                QTest::addRow("%s on %s", keyName, name) << name << static_cast<int>(key);
+        }
+    }
+
+    void enterAndSpaceClickTheFocusedButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.MemoryPresets()[1].fEdit = "777";
+        auto* button = w.findChild<QAbstractButton*>(name);
+        QVERIFY(button);
+        const bool checkedBefore = button->isChecked();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, static_cast<Qt::Key>(key));
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(!w.AudioOut1().Active());
+        if (button->isCheckable()) {
+            QCOMPARE(button->isChecked(), !checkedBefore);
+        } else {
+            QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("777"));
+        }
+        if (name == QLatin1String("PulsedOn"))
+            QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("1"));
+    }
+
+    // Shift+F10 on a memory button opens its Store and Rename menu at the button, as
+    // the Menu key does.
+    void shiftF10OpensTheMemoryMenu_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::addRow("Memory 1") << "Mem1"
+                                  << "PopupMenu1";
+        QTest::addRow("Memory 4") << "Memory4"
+                                  << "PopupMenu4";
+    }
+
+    void shiftF10OpensTheMemoryMenu()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* memory = w.findChild<QPushButton*>(button);
+        auto* popup = w.findChild<QMenu*>(menu);
+        QVERIFY(memory && popup);
+        memory->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(memory, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint shiftF10At = popup->pos();
+        QVERIFY(memory->rect().contains(memory->mapFromGlobal(shiftF10At)));
+        popup->hide();
+        // The Menu key, as Qt delivers it from the window system: at the centre of the
+        // focused control's input rectangle.
+        QTRY_VERIFY(memory->hasFocus());
+        const QPoint centre = memory->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, memory->mapToGlobal(centre));
+        QCoreApplication::sendEvent(memory, &menuKey);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->pos(), shiftF10At);
+        popup->hide();
     }
 
     void menuShortcutsActInAField_data()
