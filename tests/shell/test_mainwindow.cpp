@@ -13,6 +13,7 @@
 #include "generator/shell/waveformlist.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -182,6 +183,20 @@ private slots:
         QCOMPARE(w.AudioOut1().WaveDevice(), -1);
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->isVisibleTo(&w), visible);
         QCOMPARE(control<QLabel>(w, "Label11")->isVisibleTo(&w), visible);
+        if (visible && !devices.isEmpty()) {
+            // The open list shows every name whole.
+            QVERIFY(f.activate());
+            auto* list = control<QComboBox>(w, "WaveDevice");
+            list->showPopup();
+            QTRY_VERIFY(list->view()->isVisible());
+            for (int i = 1; i < list->count(); ++i) {
+                const QModelIndex item = list->model()->index(i, 0);
+                QVERIFY2(list->view()->fontMetrics().horizontalAdvance(list->itemText(i)) <
+                             list->view()->visualRect(item).width(),
+                         qPrintable(list->itemText(i)));
+            }
+            list->hidePopup();
+        }
         if (devices.size() == 2) {
             control<QComboBox>(w, "WaveDevice")->setCurrentIndex(2);
             w.fEditExit();
