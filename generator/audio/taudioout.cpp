@@ -89,8 +89,15 @@ int TAudioOut::BufferSize() const
 QStringList TAudioOut::OutputDeviceNames() const
 {
     QStringList names;
-    for (const std::string& name : m_backend->outputDeviceNames())
+    for (const std::string& name : m_backend->outputDeviceNames()) {
+#ifdef Q_OS_WIN
+        // Windows hands out product names of at most 31 characters.
         names << QString::fromStdString(name).left(31);
+#else
+        // Elsewhere names run longer, and two devices often differ only at the end.
+        names << QString::fromStdString(name);
+#endif
+    }
     return names;
 }
 

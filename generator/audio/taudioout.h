@@ -103,7 +103,8 @@ public:
     // While OnStop runs: why the device ended that stream by itself; empty when the stop
     // was asked for or the data ran out.
     QString StopError() const { return m_stopError; }
-    // Output devices in index order, names cut to 31 characters.
+    // Output devices in index order; on Windows the names are cut to 31 characters, as
+    // the system gives them.
     QStringList OutputDeviceNames() const;
     // How often, since the last Start, the device ran out of filled buffers before the
     // end of the data and played silence instead: the fills fell behind. Exact once the

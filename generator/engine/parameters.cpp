@@ -211,15 +211,17 @@ float DeriveDutyFraction(std::string_view dutyCycleText)
     return roundToFloat(static_cast<long double>(percent) / 100);
 }
 
+bool FrequencyInRange(std::string_view text, std::int32_t sampleRate)
+{
+    const auto f = intlFloat(text);
+    return f && *f > 0 && static_cast<long double>(*f) < static_cast<long double>(sampleRate) / 2;
+}
+
 bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate)
 {
-    const long double limit = static_cast<long double>(sampleRate) / 2;
-    const auto inRange = [limit](std::string_view text) {
-        const auto f = intlFloat(text);
-        return f && *f > 0 && static_cast<long double>(*f) < limit;
-    };
-    return inRange(fEditText) && inRange(fInitText) && inRange(fFinalText);
+    return FrequencyInRange(fEditText, sampleRate) && FrequencyInRange(fInitText, sampleRate) &&
+           FrequencyInRange(fFinalText, sampleRate);
 }
 
 std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate)
@@ -298,6 +300,12 @@ std::optional<std::string> AmplitudeTextCorrection(std::string_view text)
 float LevelFactorForText(std::string_view amplitudeText)
 {
     return LevelFactorForLevel(script::StrToInt(amplitudeText));
+}
+
+bool IsWholeLevelText(std::string_view text)
+{
+    const script::IntegerScan scan = script::ScanInteger(text);
+    return scan.end == text.size() && scan.end != scan.digitsBegin && IsFloatText(text);
 }
 
 std::string AmplitudeExitText(std::string_view text)

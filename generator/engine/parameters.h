@@ -94,6 +94,9 @@ float DeriveDutyFraction(std::string_view dutyCycleText);
 bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate);
 
+// The range check for one frequency text: 0 < f < sampleRate / 2.
+bool FrequencyInRange(std::string_view text, std::int32_t sampleRate);
+
 // SamplesPerTone, the integer reading of the duration times the sample rate.
 // A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
 // 32-bit value instead of wrapping around.
@@ -129,6 +132,12 @@ std::optional<std::string> AmplitudeTextCorrection(std::string_view text);
 // ConversionError "'<text>' is not a valid integer value" for a text that is not a
 // whole number (such as "50.5"); LevelFactor then keeps its value.
 float LevelFactorForText(std::string_view amplitudeText);
+
+// True when a level text that the user is typing can be applied as it stands: a whole
+// number that AmplitudeChange neither replaces by "100" (as it does a text that is no
+// number) nor refuses ("50.5"). Any other text ("", "-", "50.", "1e", "0x") is a step on
+// the way to a number: it must not change what is heard.
+bool IsWholeLevelText(std::string_view text);
 
 // AmplitudeExit: the level text rewritten as a whole number from 0 to 100 (the
 // integer reading, limited).

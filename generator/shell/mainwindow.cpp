@@ -9,6 +9,7 @@
 #include "generator/shell/aboutbox.h"
 #include "generator/shell/exportcommands.h"
 #include "generator/shell/filedialogs.h"
+#include "generator/shell/focusframedbutton.h"
 #include "generator/shell/helpviewer.h"
 #include "generator/shell/ledshape.h"
 #include "generator/shell/messageboxes.h"
@@ -24,6 +25,7 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QGroupBox>
@@ -40,6 +42,8 @@
 #include <QTabBar>
 #include <QTabWidget>
 #include <QThread>
+
+#include <utility>
 
 namespace varnel::shell {
 
@@ -201,7 +205,7 @@ void TfrmGenerator::createControls()
     // Top row. The LED is created first so that the ON/OFF button lies on top of it;
     // FormCreate frames the button with it.
     LED = place(new LedShape(client), "LED", 530, 28, 83, 32);
-    OnButton = place(new QPushButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
+    OnButton = place(new FocusFramedButton(tr("ON/OFF"), client), "OnButton", 534, 32, 75, 24);
     OnButton->setToolTip(tr("ON/OFF Switch"));
     OnButton->setCursor(Qt::PointingHandCursor);
     // Drawn as the window's default button; Enter in the fields presses it (see the
@@ -354,6 +358,8 @@ void TfrmGenerator::createControls()
     // Below the visible client area: never seen, clicked only by the program.
     btnFlash =
         place(new QPushButton(QStringLiteral("btnFlash"), client), "btnFlash", 376, 511, 60, 20);
+    // Out of the Tab order too: Space on it would flash the screen.
+    btnFlash->setFocusPolicy(Qt::NoFocus);
 
     // The window's definition has no selection in the lists; the settings load picks
     // one for each.
@@ -447,7 +453,10 @@ void TfrmGenerator::connectHandlers()
     connect(fEdit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fEditChange));
     connect(fInit, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fInitChange));
     connect(fFinal, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::fFinalChange));
-    connect(Amplitude, &QLineEdit::textChanged, this, guardedSlot(&TfrmGenerator::AmplitudeChange));
+    // The user's edits (keys, paste, undo) of the level come before their change.
+    connect(Amplitude, &QLineEdit::textEdited, this, [this] { m_amplitudeTyped = true; });
+    connect(Amplitude, &QLineEdit::textChanged, this,
+            guardedSlot(&TfrmGenerator::amplitudeTextChanged));
     // Leaving a field is seen by the event filter; Return does not count as leaving.
     for (QLineEdit* field : {fEdit, fInit, fFinal, Pulses, DutyCycle, Duration, Amplitude})
         field->installEventFilter(this);
@@ -495,6 +504,24 @@ void TfrmGenerator::connectHandlers()
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
+    // Enter on a focused button or check box is a click on it, not on ON/OFF (which
+    // takes Enter itself).
+    for (QAbstractButton* button : findChildren<QAbstractButton*>()) {
+        if (button != OnButton &&
+            (qobject_cast<QPushButton*>(button) || qobject_cast<QCheckBox*>(button)))
+            button->installEventFilter(this);
+    }
+    // Shift+F10 opens the focused control's menu (a memory button's Store and Rename),
+    // as the Menu key does.
+    auto* contextMenu = new QShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F10), this);
+    connect(contextMenu, &QShortcut::activated, this, [] {
+        QWidget* focused = QApplication::focusWidget();
+        if (!focused)
+            return;
+        const QPoint at = focused->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuEvent(QContextMenuEvent::Keyboard, at, focused->mapToGlobal(at));
+        QCoreApplication::sendEvent(focused, &menuEvent);
+    });
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { m_helpViewer->showTopic(1); });
 
@@ -570,6 +597,10 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
                 return true;
             break;
         }
+        if (enter && qobject_cast<QAbstractButton*>(watched)) {
+            static_cast<QAbstractButton*>(watched)->click();
+            return true;
+        }
         // The ON/OFF button is the window's default button (except while a preset is
         // renamed): Enter in a field or list presses it.
         if (enter && OnButton->isDefault() && !qobject_cast<QMenu*>(watched)) {
@@ -627,7 +658,7 @@ void TfrmGenerator::FormCreate()
     WaveDevice->clear();
     WaveDevice->addItem(kDefaultDeviceItem);
     for (const QString& name : devices)
-        WaveDevice->addItem(name.left(31));
+        WaveDevice->addItem(name);
     WaveDevice->setCurrentIndex(0);
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
     if (devices.size() == 1) {
@@ -886,6 +917,15 @@ void TfrmGenerator::AmplitudeChange()
     m_engine.LevelFactor = engine::LevelFactorForText(text(Amplitude));
 }
 
+void TfrmGenerator::amplitudeTextChanged()
+{
+    // A half-typed level would otherwise become "100", full scale, at the first key.
+    const bool typed = std::exchange(m_amplitudeTyped, false);
+    if (typed && !engine::IsWholeLevelText(text(Amplitude)))
+        return;
+    AmplitudeChange();
+}
+
 void TfrmGenerator::AmplitudeExit()
 {
     Amplitude->setText(QString::fromStdString(engine::AmplitudeExitText(text(Amplitude))));
@@ -915,9 +955,16 @@ void TfrmGenerator::OnButtonClick()
         stopsignal();
         return;
     }
-    // The range check's outcome does not stop a start: a rejected frequency plays with
-    // the frequency state of the last accepted one.
     fEditExit();
+    // A frequency the range check refuses would play the tone of the last accepted one,
+    // not the one shown: the start is refused and the user told what to change. A script
+    // run ends there, as after a failed start.
+    if (const QString refusal = frequencyRangeRefusal(); !refusal.isEmpty()) {
+        m_messages->error(refusal);
+        m_scriptStepBusy = false;
+        emit outputFailed();
+        return;
+    }
     engine::StartTone(m_engine);
     m_readout->toneStarting();
     setOutputSettingsEnabled(false);
@@ -946,6 +993,20 @@ void TfrmGenerator::OnButtonClick()
     // Back in the stopped state even when the output never opened and no stop
     // notification will come.
     setOutputSettingsEnabled(true);
+}
+
+QString TfrmGenerator::frequencyRangeRefusal() const
+{
+    const std::pair<const QLineEdit*, QString> fields[] = {{fEdit, tr("The frequency")},
+                                                           {fInit, tr("The initial frequency")},
+                                                           {fFinal, tr("The final frequency")}};
+    for (const auto& [field, name] : fields) {
+        if (!engine::FrequencyInRange(text(field), m_engine.SampleRate))
+            return tr("%1 (%2 Hz) must be above 0 and below %3 Hz, half the sample rate.")
+                .arg(name, field->text().trimmed(),
+                     QString::number(static_cast<double>(m_engine.SampleRate) / 2));
+    }
+    return {};
 }
 
 void TfrmGenerator::showSoundcardError(const QString& reason)
@@ -1019,10 +1080,8 @@ void TfrmGenerator::ExportTone1Click()
 {
     // The fields count as left, as a start would take them.
     fEditExit();
-    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
-        m_messages->error(tr("Frequency out of range: it must be above 0 and below %1 Hz (half "
-                             "the sample rate).")
-                              .arg(static_cast<double>(m_engine.SampleRate) / 2));
+    if (const QString refusal = frequencyRangeRefusal(); !refusal.isEmpty()) {
+        m_messages->error(refusal);
         return;
     }
     const QString target = m_dialogs->ExportDialog(this);

@@ -225,9 +225,16 @@ private:
     // A slot for a signal that runs `handler` guarded.
     std::function<void()> guardedSlot(void (TfrmGenerator::*handler)());
     void setOutputSettingsEnabled(bool enabled);
+    // The first frequency field, of both pages, that the range check refuses, as a
+    // message that names it, its value and the range; empty when all three pass.
+    QString frequencyRangeRefusal() const;
     // The failed-start box, also shown when the device is lost while playing.
     void showSoundcardError(const QString& reason);
     void setPulseFieldsEnabled(bool enabled);
+    // Any change of the level text. While the user types, a text that is no whole number
+    // yet ("", "-", "50.") is left as typed and the level stays as it was; leaving the
+    // field settles it. Every other change runs AmplitudeChange.
+    void amplitudeTextChanged();
     bool sweepPageActive() const;
     // What a fill reads of the window now.
     engine::FillSettings fillSettings() const;
@@ -354,6 +361,8 @@ private:
     // flash the screen, however late it arrives.
     bool m_noFlashAtNextStop = false;
     int m_outputFailures = 0;
+    // Set by the user's edit of the level text, just before its change arrives.
+    bool m_amplitudeTyped = false;
 };
 
 } // namespace varnel::shell

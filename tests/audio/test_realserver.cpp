@@ -268,8 +268,16 @@ private slots:
         for (int i = 0; i < names.size(); ++i)
             std::printf("  %d: %s\n", i, qPrintable(names[i]));
         QVERIFY(!names.isEmpty());
+#ifdef Q_OS_WIN
         for (const QString& name : names)
             QVERIFY(name.size() <= 31);
+#else
+        // Names come in full, as PortAudio gives them.
+        QStringList full;
+        for (const std::string& name : makePortAudioBackend()->outputDeviceNames())
+            full << QString::fromStdString(name);
+        QCOMPARE(names, full);
+#endif
     }
 
     // Left Only: the tone on the left channel, silence on the right, as the monitor of

@@ -712,8 +712,14 @@ private slots:
     void devicesAreListedAndChosenByIndex()
     {
         device->setDeviceNames({"First", "A device with a very long name that goes on", "Third"});
+#ifdef Q_OS_WIN
         QCOMPARE(out->OutputDeviceNames(),
                  (QStringList{"First", "A device with a very long name ", "Third"}));
+#else
+        // Only Windows cuts names to 31 characters.
+        QCOMPARE(out->OutputDeviceNames(),
+                 (QStringList{"First", "A device with a very long name that goes on", "Third"}));
+#endif
         tone.loop = true;
         tone.samplesPerTone = 100;
         for (int chosen : {-1, 0, 2}) {

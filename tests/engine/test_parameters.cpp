@@ -345,6 +345,40 @@ INSTANTIATE_TEST_SUITE_P(Table, TypedLevel,
                                          TypedLevelCase{"-3", "0"}, TypedLevelCase{"", "100"},
                                          TypedLevelCase{"abc", "100"}, TypedLevelCase{"94", "94"}));
 
+// While the user types, only a text that the level field takes as it stands changes the
+// level: a whole number in both readings.
+struct WholeLevelCase {
+    const char* text;
+    bool whole;
+};
+
+class WholeLevelText : public testing::TestWithParam<WholeLevelCase> {};
+
+TEST_P(WholeLevelText, OnlyWholeNumbersApply)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(IsWholeLevelText(c.text), c.whole) << c.text;
+    if (!c.whole)
+        return;
+    // A whole text is never replaced as no number, and converts without an error.
+    const std::optional<std::string> corrected = AmplitudeTextCorrection(c.text);
+    EXPECT_TRUE(!corrected || IntlStrToFloat(c.text) > 100 || IntlStrToFloat(c.text) < 0);
+    EXPECT_NO_THROW(LevelFactorForText(corrected.value_or(c.text)));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, WholeLevelText,
+                         testing::Values(WholeLevelCase{"", false}, WholeLevelCase{"-", false},
+                                         WholeLevelCase{"+", false}, WholeLevelCase{"50.", false},
+                                         WholeLevelCase{"50.5", false}, WholeLevelCase{"1e", false},
+                                         WholeLevelCase{"1e2", false},
+                                         WholeLevelCase{"0x10", false},
+                                         WholeLevelCase{"$20", false}, WholeLevelCase{"abc", false},
+                                         WholeLevelCase{"50 ", false},
+                                         WholeLevelCase{"99999999999", false},
+                                         WholeLevelCase{"50", true}, WholeLevelCase{" 50", true},
+                                         WholeLevelCase{"+50", true}, WholeLevelCase{"-5", true},
+                                         WholeLevelCase{"150", true}, WholeLevelCase{"0", true}));
+
 // ---- frequency texts and PulsedOn ------------------------------------------------------
 
 TEST(FrequencyTexts, NotANumberBecomesTheDefault)

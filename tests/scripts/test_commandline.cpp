@@ -88,6 +88,10 @@ private slots:
         // A tone too short for one buffer cannot start, with or without a sound card.
         QTest::newRow("failed start")
             << QByteArray("tone 440 0 0 50 100\nend\n") << 1 << QStringLiteral("Soundcard Error!");
+        // A frequency beyond the band is refused, not played with the tone before it.
+        QTest::newRow("frequency out of range")
+            << QByteArray("tone 30000 1 0 50 100\nend\n") << 1
+            << QStringLiteral("The frequency (30000 Hz) must be above 0 and below");
     }
 
     void generatorRunsTheScriptAndEnds()

@@ -430,6 +430,41 @@ private slots:
                  QStringLiteral("Line 1: ") + QString(script).section(' ', 0, 0));
     }
 
+    // A line whose frequency the range check refuses is not played with the tone before
+    // it: the run reports it in the error box and ends on that line, as after a failed
+    // start, and a command-line run fails.
+    void outOfRangeLineEndsTheRun_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("tone") << QByteArray("tone 30000 1 0 50 100")
+                              << "The frequency (30000 Hz) must be above 0 and below 11025 Hz, "
+                                 "half the sample rate.";
+        QTest::newRow("sweep") << QByteArray("sweep 100 11025 1 0 50 100 1")
+                               << "The final frequency (11025 Hz) must be above 0 and below "
+                                  "11025 Hz, half the sample rate.";
+    }
+
+    void outOfRangeLineEndsTheRun()
+    {
+        QFETCH(QByteArray, line);
+        QFETCH(QString, message);
+        RunnerFixture f;
+        const QString path =
+            f.script("tone 440 1 0 50 100\n" + line + "\ntone 1000 1 0 50 100\nend\n");
+        QCOMPARE(runScriptFromCommandLine(*f.runner, *f.tallied, path), 1);
+        QCOMPARE(f.messages->errors, QStringList{message});
+        QVERIFY(f.messages->notices.isEmpty());
+        QCOMPARE(f.starts, 1);
+        QCOMPARE(f.device->openCount(), 1);
+        QVERIFY(!f.window->AudioOut1().Active());
+        QVERIFY(!f.frmScript->isVisible());
+        QVERIFY(f.window->isEnabled());
+        QVERIFY(!f.window->ScriptStepBusy());
+        QCOMPARE(f.frmScript->Label1->text(),
+                 QStringLiteral("Line 2: ") + QString(line).section(' ', 0, 0));
+    }
+
     // A pass that neither sounds nor waits (a pause that returns at once included) is
     // followed by 100 ms in the event loop, instead of the next pass at once.
     void idlePassWaits()

@@ -12,15 +12,20 @@
 #include "generator/shell/updown.h"
 #include "generator/shell/waveformlist.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QContextMenuEvent>
 #include <QDir>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
 #include <QPushButton>
+#include <QSet>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QWheelEvent>
@@ -145,6 +150,11 @@ private slots:
             << QStringList{QStringLiteral("Speakers"),
                            QStringLiteral("USB Audio Interface With A Very Long Name")}
             << true;
+        // Alike in their first 31 characters.
+        QTest::addRow("two, alike at the start")
+            << QStringList{QStringLiteral("HDA Intel PCH: ALC257 Analog (hw:0,0)"),
+                           QStringLiteral("HDA Intel PCH: ALC257 Analog (hw:0,3)")}
+            << true;
     }
 
     void deviceList()
@@ -161,12 +171,32 @@ private slots:
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(0),
                  QStringLiteral("Default Output Device"));
 #endif
-        for (int i = 0; i < devices.size(); ++i)
+        for (int i = 0; i < devices.size(); ++i) {
+#ifdef Q_OS_WIN
+            // The system's own limit.
             QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(i + 1), devices[i].left(31));
+#else
+            QCOMPARE(control<QComboBox>(w, "WaveDevice")->itemText(i + 1), devices[i]);
+#endif
+        }
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->currentIndex(), 0);
         QCOMPARE(w.AudioOut1().WaveDevice(), -1);
         QCOMPARE(control<QComboBox>(w, "WaveDevice")->isVisibleTo(&w), visible);
         QCOMPARE(control<QLabel>(w, "Label11")->isVisibleTo(&w), visible);
+        if (visible && !devices.isEmpty()) {
+            // The open list shows every name whole.
+            QVERIFY(f.activate());
+            auto* list = control<QComboBox>(w, "WaveDevice");
+            list->showPopup();
+            QTRY_VERIFY(list->view()->isVisible());
+            for (int i = 1; i < list->count(); ++i) {
+                const QModelIndex item = list->model()->index(i, 0);
+                QVERIFY2(list->view()->fontMetrics().horizontalAdvance(list->itemText(i)) <
+                             list->view()->visualRect(item).width(),
+                         qPrintable(list->itemText(i)));
+            }
+            list->hidePopup();
+        }
         if (devices.size() == 2) {
             control<QComboBox>(w, "WaveDevice")->setCurrentIndex(2);
             w.fEditExit();
@@ -678,6 +708,128 @@ private slots:
         QTest::keyClick(control<QLineEdit>(w, "Duration"), Qt::Key_Enter);
         QVERIFY(w.AudioOut1().Active());
         w.stopsignal();
+    }
+
+    // Tab moves through the controls the user can see, never to the flash button that
+    // lies below the client area.
+    void tabReachesOnlyVisibleControls()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* OnButton = control<QPushButton>(w, "OnButton");
+        QVERIFY(OnButton->hasFocus());
+        const QRect client = w.centralWidget()->rect();
+        QSet<QWidget*> reached;
+        for (int i = 0; i < 40; ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QWidget* focused = QApplication::focusWidget();
+            QVERIFY(focused);
+            reached << focused;
+            const QRect at(focused->mapTo(w.centralWidget(), QPoint(0, 0)), focused->size());
+            QVERIFY2(focused->isVisible() && client.contains(at),
+                     qPrintable(focused->objectName()));
+        }
+        QVERIFY(!reached.contains(control<QPushButton>(w, "btnFlash")));
+        for (const char* name : {"Mem1", "Memory4", "fEdit", "Amplitude", "chkLoop", "OnButton"})
+            QVERIFY2(reached.contains(w.findChild<QWidget*>(QLatin1String(name))), name);
+    }
+
+    // ON/OFF, the default button, looks alike with and without the focus in some styles;
+    // it shows the style's focus frame once the keyboard has moved the focus.
+    void onOffShowsTheFocusFrame()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* OnButton = control<QPushButton>(w, "OnButton");
+        const QImage atStart = OnButton->grab().toImage();
+        QTest::keyClick(OnButton, Qt::Key_Tab);
+        QVERIFY(!OnButton->hasFocus());
+        const QImage withoutFocus = OnButton->grab().toImage();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QVERIFY(OnButton->hasFocus());
+        const QImage withFocus = OnButton->grab().toImage();
+        QCOMPARE(withoutFocus, atStart);
+        QVERIFY(withFocus != withoutFocus);
+    }
+
+    // Enter or Space on a focused memory button or check box does what a click does,
+    // and Enter there does not press ON/OFF.
+    void enterAndSpaceClickTheFocusedButton_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("key");
+        for (const auto& [key, keyName] :
+             {std::pair{Qt::Key_Return, "Return"}, std::pair{Qt::Key_Enter, "Enter"},
+              std::pair{Qt::Key_Space, "Space"}}) {
+            for (const char* name : {"Mem2", "chkLoop", "PulsedOn", "chkPositiveOffset"})
+                QTest::addRow("%s on %s", keyName, name) << name << static_cast<int>(key);
+        }
+    }
+
+    void enterAndSpaceClickTheFocusedButton()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, key);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        w.MemoryPresets()[1].fEdit = "777";
+        auto* button = w.findChild<QAbstractButton*>(name);
+        QVERIFY(button);
+        const bool checkedBefore = button->isChecked();
+        QSignalSpy clicked(button, &QAbstractButton::clicked);
+        button->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(button, static_cast<Qt::Key>(key));
+        QCOMPARE(clicked.size(), 1);
+        QVERIFY(!w.AudioOut1().Active());
+        if (button->isCheckable()) {
+            QCOMPARE(button->isChecked(), !checkedBefore);
+        } else {
+            QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("777"));
+        }
+        if (name == QLatin1String("PulsedOn"))
+            QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("1"));
+    }
+
+    // Shift+F10 on a memory button opens its Store and Rename menu at the button, as
+    // the Menu key does.
+    void shiftF10OpensTheMemoryMenu_data()
+    {
+        QTest::addColumn<QString>("button");
+        QTest::addColumn<QString>("menu");
+        QTest::addRow("Memory 1") << "Mem1"
+                                  << "PopupMenu1";
+        QTest::addRow("Memory 4") << "Memory4"
+                                  << "PopupMenu4";
+    }
+
+    void shiftF10OpensTheMemoryMenu()
+    {
+        QFETCH(QString, button);
+        QFETCH(QString, menu);
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* memory = w.findChild<QPushButton*>(button);
+        auto* popup = w.findChild<QMenu*>(menu);
+        QVERIFY(memory && popup);
+        memory->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(memory, Qt::Key_F10, Qt::ShiftModifier);
+        QTRY_VERIFY(popup->isVisible());
+        const QPoint shiftF10At = popup->pos();
+        QVERIFY(memory->rect().contains(memory->mapFromGlobal(shiftF10At)));
+        popup->hide();
+        // The Menu key, as Qt delivers it from the window system: at the centre of the
+        // focused control's input rectangle.
+        QTRY_VERIFY(memory->hasFocus());
+        const QPoint centre = memory->inputMethodQuery(Qt::ImCursorRectangle).toRect().center();
+        QContextMenuEvent menuKey(QContextMenuEvent::Keyboard, centre, memory->mapToGlobal(centre));
+        QCoreApplication::sendEvent(memory, &menuKey);
+        QTRY_VERIFY(popup->isVisible());
+        QCOMPARE(popup->pos(), shiftF10At);
+        popup->hide();
     }
 
     void menuShortcutsActInAField_data()

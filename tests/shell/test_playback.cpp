@@ -6,12 +6,20 @@
 #include "tests/shell/windowfixture.h"
 
 #include "generator/audio/taudioout.h"
+#include "generator/engine/parameters.h"
 #include "generator/shell/ledshape.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QPushButton>
+#include <QTabWidget>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
 
 using namespace varnel::shell;
 using varnel::testing::kSoundcardErrorLead;
@@ -42,6 +50,23 @@ bool outputSettingsDisabled(const TfrmGenerator& w)
            !control<QComboBox>(w, "BufferSizeEdit")->isEnabled() &&
            !control<QComboBox>(w, "WaveDevice")->isEnabled() &&
            !control<QComboBox>(w, "cboSoundQuality")->isEnabled();
+}
+
+// The loudest 16-bit mono sample among the played bytes from `fromSample` on.
+int peakFrom(const std::vector<std::uint8_t>& played, std::size_t fromSample = 0)
+{
+    int peak = 0;
+    for (std::size_t i = 2 * fromSample; i + 1 < played.size(); i += 2) {
+        const auto sample = static_cast<std::int16_t>(played[i] | (played[i + 1] << 8));
+        peak = std::max(peak, std::abs(static_cast<int>(sample)));
+    }
+    return peak;
+}
+
+// The peak a full-scale sine has at this level.
+int peakAtLevel(int level)
+{
+    return static_cast<int>(std::lround(32767.0 * varnel::engine::LevelFactorForLevel(level)));
 }
 
 } // namespace
@@ -147,6 +172,193 @@ private slots:
         QCOMPARE(p.flashes, 1);
     }
 
+    // The user's keys in the level field while a tone plays at level 20: a text on its
+    // way to a number is left as typed and the level stays; a whole number is heard at
+    // once; leaving the field settles the text. Measured on the played samples.
+    void levelTypingNeverJumps_data()
+    {
+        // Backspaces from the end of "20", or (-1) the whole text selected, then the keys
+        // typed and the text pasted.
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("heard");
+        QTest::addColumn<QString>("afterLeaving");
+        QTest::addColumn<int>("heardAfterLeaving");
+        // "20", "2" (heard at once), "" (stays at 2).
+        QTest::addRow("backspace to empty") << 2 << ""
+                                            << ""
+                                            << "" << 2 << "0" << 0;
+        QTest::addRow("selection deleted") << -1 << ""
+                                           << ""
+                                           << "" << 20 << "0" << 0;
+        QTest::addRow("50.") << -1 << "50."
+                             << ""
+                             << "50." << 50 << "50" << 50;
+        QTest::addRow("50.5") << -1 << "50.5"
+                              << ""
+                              << "50.5" << 50 << "50" << 50;
+        QTest::addRow("minus") << -1 << "-"
+                               << ""
+                               << "-" << 20 << "0" << 0;
+        QTest::addRow("minus 5") << -1 << "-5"
+                                 << ""
+                                 << "0" << 0 << "0" << 0;
+        QTest::addRow("1e") << -1 << "1e"
+                            << ""
+                            << "1e" << 1 << "1" << 1;
+        QTest::addRow("hexadecimal") << -1 << "0x10"
+                                     << ""
+                                     << "0x10" << 0 << "16" << 16;
+        QTest::addRow("paste abc") << -1 << ""
+                                   << "abc"
+                                   << "abc" << 20 << "0" << 0;
+        QTest::addRow("paste 35") << -1 << ""
+                                  << "35"
+                                  << "35" << 35 << "35" << 35;
+        QTest::addRow("whole number") << -1 << "35"
+                                      << ""
+                                      << "35" << 35 << "35" << 35;
+    }
+
+    void levelTypingNeverJumps()
+    {
+        QFETCH(int, backspaces);
+        QFETCH(QString, typed);
+        QFETCH(QString, pasted);
+        QFETCH(QString, shown);
+        QFETCH(int, heard);
+        QFETCH(QString, afterLeaving);
+        QFETCH(int, heardAfterLeaving);
+        Playing p;
+        TfrmGenerator& w = p.w();
+        QVERIFY(p.f.activate());
+        auto* level = control<QLineEdit>(w, "Amplitude");
+        level->setText(QStringLiteral("20"));
+        control<QPushButton>(w, "OnButton")->click();
+        QTRY_COMPARE(control<LedShape>(w, "LED")->brushColor(), kLime);
+        // Well past the two queued buffers: the tone is heard at level 20.
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(20)) <= 1);
+
+        level->setFocus(Qt::TabFocusReason);
+        p.f.backend->clearRecord();
+        QTest::keyClick(level, Qt::Key_End);
+        if (backspaces < 0) {
+            QTest::keyClick(level, Qt::Key_Home, Qt::ShiftModifier);
+            QTest::keyClick(level, Qt::Key_Delete);
+        }
+        for (int i = 0; i < backspaces; ++i)
+            QTest::keyClick(level, Qt::Key_Backspace);
+        QTest::keyClicks(level, typed);
+        if (!pasted.isEmpty()) {
+            QApplication::clipboard()->setText(pasted);
+            QTest::keyClick(level, Qt::Key_V, Qt::ControlModifier);
+        }
+        QCOMPARE(level->text(), shown);
+        QVERIFY(level->hasFocus());
+        QVERIFY(w.AudioOut1().Active());
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        // Nothing on the way is louder than the level before or the one typed, and the
+        // level typed is what is heard now.
+        const int loudest = peakAtLevel(std::max(20, heard));
+        QVERIFY2(peakFrom(p.f.backend->played()) <= loudest + 1,
+                 qPrintable(QStringLiteral("peak %1 while typing, at most %2 expected")
+                                .arg(peakFrom(p.f.backend->played()))
+                                .arg(loudest)));
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(heard)) <= 1);
+        QVERIFY(p.f.messages->errors.isEmpty());
+
+        p.f.backend->clearRecord();
+        control<QPushButton>(w, "OnButton")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(level->text(), afterLeaving);
+        QTRY_VERIFY(p.f.backend->played().size() > 2 * 44100);
+        QVERIFY(peakFrom(p.f.backend->played()) <=
+                peakAtLevel(std::max(heard, heardAfterLeaving)) + 1);
+        QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(heardAfterLeaving)) <=
+                1);
+        w.stopsignal();
+    }
+
+    // A start whose frequencies the range check refuses does not play the tone of the
+    // last accepted ones: it is refused with one message that names the field, its
+    // value and the range, and the window stays stopped.
+    void outOfRangeStartIsRefused_data()
+    {
+        QTest::addColumn<QByteArray>("bandwidth");
+        QTest::addColumn<QString>("message");
+        QTest::addRow("final frequency left on the sweep page")
+            << QByteArray("Fs=1")
+            << "The final frequency (30000 Hz) must be above 0 and below 11025 Hz, half the "
+               "sample rate.";
+        QTest::addRow("frequency brought down to the band edge")
+            << QByteArray("Fs=2")
+            << "The frequency (11025 Hz) must be above 0 and below 11025 Hz, half the sample "
+               "rate.";
+    }
+
+    void outOfRangeStartIsRefused()
+    {
+        QFETCH(QByteArray, bandwidth);
+        QFETCH(QString, message);
+        WindowFixture f(QByteArray(kQuick).replace("Fs=2", bandwidth));
+        TfrmGenerator& w = *f.window;
+        QVERIFY(f.activate());
+        auto* fEdit = control<QLineEdit>(w, "fEdit");
+        auto* SignalType = control<QTabWidget>(w, "SignalType");
+        if (bandwidth == "Fs=1") {
+            // 30000 typed as the sweep's end, then 2000 on the constant page and Enter.
+            SignalType->setCurrentWidget(control<QWidget>(w, "Sweep"));
+            auto* fFinal = control<QLineEdit>(w, "fFinal");
+            fFinal->setFocus(Qt::TabFocusReason);
+            fFinal->selectAll();
+            QTest::keyClicks(fFinal, QStringLiteral("30000"));
+            SignalType->setCurrentWidget(control<QWidget>(w, "Constant"));
+            fEdit->setFocus(Qt::TabFocusReason);
+            fEdit->selectAll();
+            QTest::keyClicks(fEdit, QStringLiteral("2000"));
+        } else {
+            // 15000 Hz at bandwidth 22050, then bandwidth 11025 chosen: the field comes
+            // down to 11025, which the range check refuses.
+            fEdit->setText(QStringLiteral("15000"));
+            f.leave(fEdit);
+            control<QComboBox>(w, "FSList")->setCurrentIndex(1);
+            emit control<QComboBox>(w, "FSList")->activated(1);
+            QCOMPARE(fEdit->text(), QStringLiteral("11025"));
+            fEdit->setFocus(Qt::TabFocusReason);
+        }
+        const float before = w.engine().InitialFreqRatio;
+        QTest::keyClick(fEdit, Qt::Key_Return);
+        QCOMPARE(f.messages->errors, QStringList{message});
+        QVERIFY(f.messages->notices.isEmpty());
+        QVERIFY(!w.AudioOut1().Active());
+        QCOMPARE(f.backend->openCount(), 0);
+        QVERIFY(outputSettingsEnabled(w));
+        QVERIFY(!w.ScriptStepBusy());
+        QCOMPARE(w.engine().InitialFreqRatio, before);
+        QTest::qWait(50);
+        QCOMPARE(control<LedShape>(w, "LED")->brushColor(), kRed);
+        QVERIFY(f.backend->played().empty());
+
+        // With the field mended the tone starts, at the frequency shown.
+        if (bandwidth == "Fs=1") {
+            SignalType->setCurrentWidget(control<QWidget>(w, "Sweep"));
+            control<QLineEdit>(w, "fFinal")->setText(QStringLiteral("10000"));
+            SignalType->setCurrentWidget(control<QWidget>(w, "Constant"));
+        } else {
+            fEdit->selectAll();
+            QTest::keyClicks(fEdit, QStringLiteral("11024"));
+        }
+        fEdit->setFocus(Qt::TabFocusReason);
+        QTest::keyClick(fEdit, Qt::Key_Return);
+        QVERIFY(w.AudioOut1().Active());
+        QCOMPARE(f.messages->errors.size(), 1);
+        const double shown = fEdit->text().toDouble();
+        QCOMPARE(w.engine().InitialFreqRatio, static_cast<float>(shown / w.engine().SampleRate));
+        w.stopsignal();
+    }
+
     // A tone that ends within the first buffer cannot start.
     void failedStart_data()
     {
@@ -173,6 +385,8 @@ private slots:
         control<QComboBox>(w, "BufferSizeEdit")->setCurrentIndex(bufferSize);
         control<QCheckBox>(w, "chkLoop")->setChecked(false);
         control<QLineEdit>(w, "Duration")->setText(duration);
+        // Inside the narrowest band, so that the range check lets the start go ahead.
+        control<QLineEdit>(w, "fFinal")->setText(QStringLiteral("5000"));
         control<QPushButton>(w, "OnButton")->click();
 #ifdef Q_OS_WIN
         const QString system = QStringLiteral("Windows");

@@ -181,6 +181,10 @@ private slots:
         SignalType->setCurrentWidget(
             w.findChild<QWidget*>(c.sweep ? QStringLiteral("Sweep") : QStringLiteral("Constant")));
         Logarithmic->setChecked(c.logarithmic);
+        // The window's own final frequency, 10000 Hz, lies beyond the narrowest band, where
+        // a start is refused: there the held tone's sweep ends inside the band.
+        if (c.fs == 0)
+            fFinal->setText(QStringLiteral("5000"));
         f.backend->stopClock();
         OnButton->click();
         QVERIFY(w.AudioOut1().Active());
