@@ -25,12 +25,21 @@ window_rectangle() {
         /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}'
 }
 
-covers_screen() {
-    [[ "$(window_rectangle "$1")" == "0,0 $(xdpyinfo | awk '/dimensions:/ {print $2}')" ]]
-}
 
-fullscreen() {
-    xprop -id "$1" _NET_WM_STATE | grep -q _NET_WM_STATE_FULLSCREEN
+# watch_flash SECONDS: what the generator's "Flash" window is, as often as it can be
+# read: "fullscreen" or "windowed", then its rectangle. It starts before the tone, as on
+# a busy machine the 1.2 s flash may be over before a look taken after it appeared.
+watch_flash() {
+    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 1000000)) id state
+    while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
+        if id=$(window_titled "$generator" "Flash"); then
+            state=windowed
+            xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
+                state=fullscreen
+            echo "$state $(window_rectangle "$id" 2>/dev/null)"
+        fi
+        sleep 0.02
+    done
 }
 
 check_flash() {
@@ -39,14 +48,23 @@ check_flash() {
     colours=$(echo "$phases" | awk '{printf "%s ", $1}')
     [[ "$colours" == "000000 ffffff 000000 ffffff 000000 ffffff " ]] ||
         fail "the flash showed $(tr '\n' ',' <"$runs") instead of black, white three times"
-    # A busy X server may show a repaint, and the watcher see it, some 20 ms late; a
-    # phase cut short by the window's mapping lost 50 to 190 ms.
-    echo "$phases" | awk '$2 < 160 || $2 > 400 { bad = 1 } END { exit bad }' ||
+    # A phase cut short by the window's mapping lost 50 to 190 ms of the first one. A
+    # busy X server may instead show one repaint, and the watcher see it, up to some
+    # 60 ms late: that phase looks long and the next one short by as much, while the
+    # two together still last their 400 ms and the flash its 1.2 s.
+    echo "$phases" | awk '
+        { d = $2; total += d }
+        NR == 1 && d < 160 { bad = 1 }
+        d > 400 { bad = 1 }
+        NR > 1 && d < 160 && (previous + d < 370 || previous + d > 430) { bad = 1 }
+        { previous = d }
+        END { exit bad || total < 1150 || total > 1350 }' ||
         fail "a phase of the flash did not last its 200 ms: $(echo "$phases" | tr '\n' ',')"
 }
 
 write_settings Flashscreenwhenfinished=1 Buffers=0 BufferSize=0
 start_generator
+screen="0,0 $(xdpyinfo | awk '/dimensions:/ {print $2}')"
 bar=$(menu_bar_height "$main")
 activate "$main"
 # Period: 1 second; Loop off.
@@ -64,17 +82,19 @@ for flash in first second; do
     activate "$main"
     "$SCREENCOLOUR" "$px" "$py" 5 >"$work/colours-$flash" 2>"$work/screencolour.log" &
     sampler=$!
-    started+=("$sampler")
+    watch_flash 5 >"$work/flash-$flash" &
+    watcher=$!
+    started+=("$sampler" "$watcher")
     sleep 0.2
     xdotool key F5
     poll $patience sound_playing || fail "the tone does not play"
-    flashwin=$(await_titled "$generator" "Flash") || exit 1
-    # The window manager takes a moment to put the window in its state.
-    poll 20 fullscreen "$flashwin" ||
-        fail "the flash is no fullscreen window: $(xprop -id "$flashwin" _NET_WM_STATE WM_STATE | tr "\n" " ") $(window_rectangle "$flashwin")"
-    poll 20 covers_screen "$flashwin" ||
-        fail "the flash covers $(window_rectangle "$flashwin"), not the whole screen"
     wait "$sampler" || fail "the screen could not be read: $(cat "$work/screencolour.log")"
+    wait "$watcher"
+    # The window manager takes a moment to put the window in its state: one look
+    # at it fullscreen over the screen is enough.
+    [[ -s "$work/flash-$flash" ]] || fail "no flash window was seen"
+    grep -qx "fullscreen $screen" "$work/flash-$flash" ||
+        fail "the flash was never a fullscreen window over the whole screen ($screen): $(sort -u "$work/flash-$flash" | tr '\n' ',')"
     flash_phases "$work/colours-$flash" >"$work/runs-$flash"
     echo "$flash flash: $(tr '\n' ',' <"$work/runs-$flash")"
     check_flash "$work/runs-$flash"
