@@ -4,7 +4,8 @@
 # shows mutter's output, driven with xdotool through it, as a user sees and clicks:
 # - the frequency slider's two end fields are whole inside its window (their frames'
 #   top and bottom edges both drawn, with the window's background below them);
-# - About stays on top with the focus after a click on the main window it blocks.
+# - About stays on top with the focus after a click on the main window it blocks;
+# - the generator prints nothing on the way.
 set -u
 
 : "${VARNELSIG:?the path of the generator}"
@@ -228,4 +229,5 @@ status=0
 wait "$generator" || status=$?
 generator=
 ((status == 0)) || fail "the generator ended with status $status"
+[[ ! -s "$work/generator.log" ]] || fail "the generator printed: $(head -n 5 "$work/generator.log")"
 echo "PASS"
