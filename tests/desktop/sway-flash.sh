@@ -4,7 +4,7 @@
 # output shows is all black or all white. With one output and with two of different
 # sizes; in a command-line run (no main window: the first output) and from the main
 # window on the second, larger output (the main window's output). A command-line run
-# prints nothing on stderr.
+# prints nothing on stderr; no window of the runs is marked urgent.
 source "$(dirname "$0")/sway.sh"
 
 script="$work/one second.vns"
@@ -71,6 +71,7 @@ command_line_run() {
     [[ ! -s "$work/stderr.log" ]] || fail "the command-line run printed on stderr: $(head -n 5 "$work/stderr.log")"
 }
 
+watch_urgency
 command_line_run
 check_flash HEADLESS-1
 
@@ -97,4 +98,6 @@ check_flash HEADLESS-2
 poll $patience focused_is "$main" || fail "the main window did not get the focus back"
 key ctrl+x
 await_generator_end || fail "Ctrl+X did not end the generator"
+# No window of the runs was marked urgent, not even for a moment.
+[[ -z "$(urgent_windows)" ]] || fail "windows were marked urgent: $(urgent_windows | tr '\n' ';')"
 echo "PASS"
