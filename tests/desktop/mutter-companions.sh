@@ -15,13 +15,9 @@ printf '[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\nFlashscr
     >"$settings_file"
 
 xdotool mousemove 0 0
-shot desktop
 "$VARNELSIG" >"$work/generator.log" 2>&1 &
 generator=$!
-poll 400 changed_from desktop started || fail "no window came up"
-await_settled started
-read_rectangle "$(grey_area started)"
-((w > 600 && h > 350)) || fail "the main window was not found on the screen ($w x $h at $x,$y)"
+await_window 600 350
 main_x=$x main_y=$y main_w=$w main_h=$h
 echo "main window: ${main_w}x$main_h+$main_x+$main_y"
 # A point of Qt's title bar, left of the title and clear of the buttons.
@@ -51,13 +47,13 @@ await_settled slider-hidden
 read_rectangle "$(difference slider-hidden main-focused)"
 echo "frequency slider: ${w}x$h+$x+$y"
 ((w > 500 && h > 50)) || fail "the slider's window was not found (${w}x$h+$x+$y)"
-convert "$work/main-focused.png" -crop "${w}x$h+$x+$y" +repage "$work/slider.png"
+convert "$work/main-focused.ppm" -crop "${w}x$h+$x+$y" +repage "$work/slider.ppm"
 
 # The end fields' frames: rows with two runs of at least 40 pixels of the frame's grey,
 # one in each half of the window. Both fields are whole when such rows come as top and
 # bottom edges, with white between them and the window's own background below the
 # bottom edge before the window ends.
-fields=$(convert "$work/slider.png" txt:- | awk -F'[ ,:]+' -v width="$w" -v height="$h" '
+fields=$(convert "$work/slider.ppm" txt:- | awk -F'[ ,:]+' -v width="$w" -v height="$h" '
     NR == 1 { next }
     { x = $1; y = $2; colour = $0; sub(/.*#/, "", colour); colour = substr(colour, 1, 6)
       pixel[x, y] = colour }
@@ -101,15 +97,15 @@ poll $patience changed_from slider-hidden-pointer about || fail "About did not o
 await_settled about
 read_rectangle "$(difference slider-hidden-pointer about)"
 echo "About and the main window's controls, disabled: ${w}x$h+$x+$y"
-[[ "$(convert "$work/about.png" -crop "1x1+$click_x+$click_y" -format '%[hex:p{0,0}]' info:)" == \
-    "$(convert "$work/slider-hidden-pointer.png" -crop "1x1+$click_x+$click_y" -format '%[hex:p{0,0}]' info:)" ]] ||
+[[ "$(convert "$work/about.ppm" -crop "1x1+$click_x+$click_y" -format '%[hex:p{0,0}]' info:)" == \
+    "$(convert "$work/slider-hidden-pointer.ppm" -crop "1x1+$click_x+$click_y" -format '%[hex:p{0,0}]' info:)" ]] ||
     fail "About covers the main window's corner at $click_x,$click_y"
 xdotool click 1
 sleep 1
 await_settled clicked
 differ about clicked && {
     [[ -n "${VARNEL_DESKTOP_SHOTS:-}" ]] && mkdir -p "$VARNEL_DESKTOP_SHOTS" &&
-        cp "$work/about.png" "$VARNEL_DESKTOP_SHOTS/mutter-companions-before-click.png"
+        convert "$work/about.ppm" "$VARNEL_DESKTOP_SHOTS/mutter-companions-before-click.png"
     fail "a click on the main window changed the screen: About is no longer on top with the focus"
 }
 # About still has the keyboard: Return is its OK.

@@ -6,13 +6,9 @@ source "$(dirname "$0")/mutter.sh"
 : "${VARNEL_QUILLPAD:?the path of the editor}"
 
 xdotool mousemove 0 0
-shot desktop
 "$VARNEL_QUILLPAD" >"$work/generator.log" 2>&1 &
 generator=$!
-poll 400 changed_from desktop started || fail "the editor did not come up"
-await_settled started
-read_rectangle "$(grey_area started)"
-((w > 300 && h > 200)) || fail "the editor was not found on the screen (${w}x$h+$x+$y)"
+await_window 300 200
 editor_w=$w editor_h=$h editor_x=$x editor_y=$y
 echo "editor: ${editor_w}x$editor_h+$editor_x+$editor_y"
 
@@ -33,11 +29,11 @@ echo "the timeline and the editor's title bar: ${w}x$h+$x+$y"
 # The editor below its title bar (Qt draws some 30 pixels of it), in both screenshots.
 client="${editor_w}x$((editor_h - 40))+$editor_x+$((editor_y + 40))"
 for name in started timeline; do
-    convert "$work/$name.png" -crop "$client" +repage "$work/$name-editor.png"
+    convert "$work/$name.ppm" -crop "$client" +repage "$work/$name-editor.ppm"
 done
 differ started-editor timeline-editor $blink && {
     [[ -n "${VARNEL_DESKTOP_SHOTS:-}" ]] && mkdir -p "$VARNEL_DESKTOP_SHOTS" &&
-        cp "$work/started.png" "$VARNEL_DESKTOP_SHOTS/mutter-timeline-before.png"
+        convert "$work/started.ppm" "$VARNEL_DESKTOP_SHOTS/mutter-timeline-before.png"
     fail "the timeline covers the editor's controls"
 }
 

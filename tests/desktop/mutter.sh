@@ -61,7 +61,7 @@ exited() {
 }
 
 shot() {
-    import -window root "$work/$1.png"
+    import -window root "$work/$1.ppm"
 }
 
 # differ A B [PIXELS]: screenshots A and B differ in more than PIXELS pixels (0). A
@@ -69,7 +69,7 @@ shot() {
 # background changes by a step or two of a colour wherever it is drawn again.
 differ() {
     local count
-    count=$(compare -metric AE -fuzz 2% "$work/$1.png" "$work/$2.png" null: 2>&1)
+    count=$(compare -metric AE -fuzz 2% "$work/$1.ppm" "$work/$2.ppm" null: 2>&1)
     awk -v count="$count" -v limit="${3:-0}" 'BEGIN { exit !(count + 0 > limit + 0) }'
 }
 blink=400
@@ -83,7 +83,7 @@ changed_from() {
 # every window has drawn what it was asked to.
 settled() {
     shot "$1-next" && ! differ "$1" "$1-next" $blink || {
-        mv "$work/$1-next.png" "$work/$1.png"
+        mv "$work/$1-next.ppm" "$work/$1.ppm"
         return 1
     }
 }
@@ -94,7 +94,7 @@ await_settled() {
 
 # The rectangle (WxH+X+Y) where screenshots A and B differ.
 difference() {
-    convert "$work/$1.png" "$work/$2.png" -compose difference -composite -threshold 2% \
+    convert "$work/$1.ppm" "$work/$2.ppm" -compose difference -composite -threshold 2% \
         -format '%@' info:
 }
 
@@ -102,7 +102,7 @@ difference() {
 # that mutter draws behind them. The pointer, which mutter draws too, is kept in the
 # top-left corner and left out.
 grey_area() {
-    convert "$work/$1.png" -colorspace HSL -channel G -separate +channel -threshold 25% \
+    convert "$work/$1.ppm" -colorspace HSL -channel G -separate +channel -threshold 25% \
         -negate -fill black -draw 'rectangle 0,0 40,40' -format '%@' info:
 }
 
@@ -110,5 +110,17 @@ grey_area() {
 read_rectangle() {
     local rectangle=$1
     IFS='x+' read -r w h x y <<<"$rectangle"
+}
+
+# await_window WIDTH HEIGHT: waits for the windows on the screen to take at least that
+# much room together (the program's window after its splash, say) and to stop changing;
+# sets w h x y to the rectangle around them, as screenshot "started" shows them.
+await_window() {
+    poll 400 window_at_least "$@" || fail "no window of ${1}x$2 or more came up (${w}x$h+$x+$y)"
+    await_settled started
+    read_rectangle "$(grey_area started)"
+}
+window_at_least() {
+    shot started && read_rectangle "$(grey_area started)" && ((w >= $1 && h >= $2))
 }
 
