@@ -2,7 +2,8 @@
 // it, for the desktop tests: it owns org.freedesktop.ScreenSaver, answers Inhibit with a
 // new cookie and UnInhibit, and prints each call on stdout as it comes ("Inhibit COOKIE
 // APPLICATION: REASON", "UnInhibit COOKIE", or "UnInhibit COOKIE unknown" for a cookie it
-// did not give or has taken back already). Prints "ready" once the name is owned; exits 1 when it cannot be had.
+// did not give or has taken back already). Prints "ready" once the name is owned; exits 1 when it
+// cannot be had.
 #include <QCoreApplication>
 #include <QDBusConnection>
 #include <QObject>
