@@ -624,10 +624,15 @@ bool TMainForm::maySaveChanges()
 
 void TMainForm::closeEvent(QCloseEvent* event)
 {
-    if (maySaveChanges())
-        QMainWindow::closeEvent(event);
-    else
+    if (!maySaveChanges()) {
         event->ignore();
+        return;
+    }
+    // On Wayland the timeline is a window of its own, which would keep the program
+    // running on its own after the editor: it goes with the editor everywhere.
+    if (m_timeline)
+        m_timeline->close();
+    QMainWindow::closeEvent(event);
 }
 
 std::vector<std::string> TMainForm::scriptText() const

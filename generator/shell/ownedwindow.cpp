@@ -1,6 +1,7 @@
 #include "generator/shell/ownedwindow.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QPointer>
 #include <QTimer>
@@ -49,29 +50,51 @@ public:
         auto* window = qobject_cast<QWidget*>(watched);
         if (!window || !window->isWindow())
             return false;
-        if (QWidget* blocker = blockerOf(*window)) {
-            // After the activation has run its course.
-            QTimer::singleShot(0, blocker, [blocker = QPointer<QWidget>(blocker)] {
-                if (blocker && blocker->isVisible())
-                    showAnew(*blocker);
-            });
+        if (window == m_reshown) {
+            m_reshown = nullptr;
+            return false;
         }
+        QWidget* blocker = blockerOf(*window);
+        // While a window shown anew is on its way back, the compositor hands the focus to
+        // the window below for a moment: that is no click of the user's, and answering
+        // it would show the blocking window anew over and over.
+        if (!blocker || onItsWayBack(blocker))
+            return false;
+        // After the activation has run its course.
+        QTimer::singleShot(0, blocker, [this, blocker = QPointer<QWidget>(blocker)] {
+            if (blocker && blocker->isVisible() && !onItsWayBack(blocker))
+                showAnew(*blocker);
+        });
         return false;
     }
 
 private:
+    // How long a window shown anew may take to come back before a new activation of
+    // the window it blocks counts as the user's again.
+    static constexpr qint64 kReturnMs = 1000;
+
+    bool onItsWayBack(const QWidget* blocker) const
+    {
+        return blocker == m_reshown && m_sinceReshown.elapsed() < kReturnMs;
+    }
+
     // Only the native window is unmapped and mapped again: the widget stays shown, so
     // that a box's modal loop goes on. The compositor places the new window on top and
     // gives it the focus, as it does for every new window.
-    static void showAnew(QWidget& blocker)
+    void showAnew(QWidget& blocker)
     {
         QWindow* window = blocker.windowHandle();
         QPlatformWindow* native = window ? window->handle() : nullptr;
         if (!native)
             return;
+        m_reshown = &blocker;
+        m_sinceReshown.start();
         native->setVisible(false);
         native->setVisible(true);
     }
+
+    QPointer<QWidget> m_reshown;
+    QElapsedTimer m_sinceReshown;
 };
 
 } // namespace

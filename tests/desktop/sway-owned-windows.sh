@@ -8,6 +8,7 @@ script="$work/pause then tone.vns"
 printf 'pause\r\ntone 440 60 0 50 100\r\nend\r\n' >"$script"
 write_settings
 start_generator
+watch_urgency
 
 # File > Run Tone Script, through Qt's own file dialog.
 key ctrl+r
@@ -49,8 +50,8 @@ poll $patience on_top_with_focus "About" ||
 key Return
 poll $patience window_gone "About" || fail "OK did not close About"
 
-# Nothing was marked urgent on the way.
-windows_json | jq -e 'select(.urgent)' >/dev/null && fail "a window is marked urgent"
+# Nothing was marked urgent on the way, not even for a moment.
+[[ -z "$(urgent_windows)" ]] || fail "windows were marked urgent: $(urgent_windows | tr '\n' ';')"
 key ctrl+x
 await_generator_end || fail "Ctrl+X did not end the generator"
 echo "PASS"

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The generator's start on sway as a returning user meets it: a frequency slider left
 # open last time comes back with its check mark, the main window has the focus, no
-# window is marked urgent, and the program prints nothing about the platform.
+# window is marked urgent, and the program prints nothing.
 source "$(dirname "$0")/sway.sh"
 
 write_settings FreqSlider1=1
@@ -18,8 +18,7 @@ poll $patience focused_is "$main" || fail "the main window lost the focus"
 key ctrl+x
 await_generator_end || fail "Ctrl+X did not end the generator"
 
-# The splash's fade warns where the platform cannot fade; that is the splash's own
-# matter. Nothing else may show.
-other=$(grep -v '^This plugin does not support setting window opacity$' "$work/generator.log")
-[[ -z "$other" ]] || fail "the generator printed: $other"
+# Nothing about the platform, nor anything else: the splash shows without fading where
+# the platform cannot fade.
+[[ ! -s "$work/generator.log" ]] || fail "the generator printed: $(head -n 5 "$work/generator.log")"
 echo "PASS"

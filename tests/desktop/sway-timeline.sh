@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The editor's View > Script Timeline on sway, which places windows itself: the timeline
 # never covers the editor (it goes beside it, or under a floating editor), and asking
-# for it again while it is shown marks nothing urgent.
+# for it again while it is shown marks nothing urgent; the editor's Exit ends the program
+# with the timeline shown.
 source "$(dirname "$0")/sway.sh"
 : "${VARNEL_QUILLPAD:?the path of the editor}"
 
@@ -26,4 +27,10 @@ jq -en --argjson e "$editor" --argjson t "$timeline" '
 key ctrl+t
 sleep 0.5
 windows_json | jq -e 'select(.urgent)' >/dev/null && fail "a window is marked urgent"
+
+# File > Exit (Ctrl+X) in the editor ends the program, the timeline with it.
+swaymsg -q "[con_id=$(window "$editor_title" | jq -r .id)] focus"
+poll $patience focused_is "$editor_title" || fail "the editor did not take the focus"
+key ctrl+x
+await_generator_end || fail "Ctrl+X in the editor did not end the program while the timeline was shown"
 echo "PASS"

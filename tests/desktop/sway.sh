@@ -125,6 +125,17 @@ click_outside() {
     swaymsg -q seat seat0 cursor release button1
 }
 
+# watch_urgency: records the compositor's window events from now on; urgent_windows
+# prints the titles of the windows it has marked urgent meanwhile, even for a moment.
+watch_urgency() {
+    stdbuf -oL swaymsg -t subscribe -m '["window"]' >"$work/window-events" &
+    started+=($!)
+    sleep 0.2
+}
+urgent_windows() {
+    jq -r 'select(.change == "urgent" and .container.urgent) | .container.name' "$work/window-events"
+}
+
 # One wtype holds a virtual keyboard for the whole test: a keyboard that comes and goes
 # with each call makes Qt lose the first key after it comes.
 wtype -s 3600000 &
