@@ -1056,16 +1056,9 @@ void TfrmGenerator::AudioOut1Stop()
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
     const engine::FillSettings settings = fillSettings();
-    const std::int64_t samplesLeft =
-        settings.Loop ? -1
-                      : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
-                                                     m_engine.SampleCounter,
-                                                 Size / m_shaper.frameBytes());
     const engine::EngineState before = m_engine;
-    const bool more =
-        m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
-            return engine::FillBuffer(m_engine, bytes, size, settings);
-        });
+    const bool more = engine::FillOutputBuffer(m_engine, m_shaper, settings,
+                                               m_audioOut->ExactLength(), Buffer, Size);
     m_readout->filled(before, settings, static_cast<std::uint64_t>(Size / m_shaper.frameBytes()));
     return more;
 }
