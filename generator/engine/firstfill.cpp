@@ -13,11 +13,6 @@ std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameByte
     return (kMinFillBytes + frameBytes - 1) / frameBytes * frameBytes;
 }
 
-bool FirstFillEndsTone(std::int32_t samplesPerTone, std::int32_t samplesPerFill)
-{
-    return samplesPerTone <= samplesPerFill;
-}
-
 OutputBufferRule::OutputBufferRule(std::int32_t numBuffers, bool exactLength)
     : m_numBuffers(numBuffers), m_exactLength(exactLength)
 {}

@@ -12,20 +12,27 @@
 // there, however early the tone ends; only a tone of no samples is refused.
 
 #include <cstdint>
+#include <string_view>
 
 namespace varnel::engine {
+
+// The output settings the generator offers, in the order of its lists, and what it
+// chooses when it remembers nothing: bandwidth 11025 Hz (22050 samples per second),
+// 16 bits, 4 buffers of 16384 bytes.
+inline constexpr std::string_view kBandwidthTexts[] = {"5512.5", "11025", "22050", "24000",
+                                                       "48000"};
+inline constexpr std::int32_t kBufferCounts[] = {2, 3, 4};
+inline constexpr std::int32_t kBufferSizes[] = {4096, 8192, 16384, 32768, 64536};
+inline constexpr std::string_view kDefaultBandwidth = "11025";
+inline constexpr std::int32_t kDefaultQuantization = 16;
+inline constexpr std::int32_t kDefaultBufferSize = 16384;
+inline constexpr std::int32_t kDefaultBufferCount = 4;
 
 // The bytes of every fill for a requested buffer size: whole frames, at least
 // kMinFillBytes (rounded up to a whole frame), at most kMaxFillBytes.
 inline constexpr std::int32_t kMinFillBytes = 512;
 inline constexpr std::int32_t kMaxFillBytes = 1 << 22;
 std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes);
-
-// The output fills its first buffer at the start and refuses to start ("There must be
-// at least one filled buffer") when that fill reports no more data. A fill from a
-// fresh start with Loop off reports that once the sample counter has reached the
-// tone's length, so a tone no longer than one fill cannot start.
-bool FirstFillEndsTone(std::int32_t samplesPerTone, std::int32_t samplesPerFill);
 
 // What the output does with one fill.
 enum class FillUse {
