@@ -4,14 +4,45 @@
 #include "editor/editoricon.h"
 #include "editor/informationoptions.h"
 #include "editor/mainwindow.h"
+#include "generator/engine/firstfill.h"
+#include "generator/settings/persistentsettings.h"
+#include "generator/settings/settingsstore.h"
 
 #include <QApplication>
 #include <QFont>
+
+#include <iterator>
+#include <string>
 
 using varnel::editor::answerInformationOption;
 using varnel::editor::editorIcon;
 using varnel::editor::scriptPathFromArguments;
 using varnel::editor::TMainForm;
+
+namespace {
+
+using namespace varnel;
+
+static_assert(std::size(engine::kBandwidthTexts) == settings::kFsItems &&
+              std::size(engine::kBufferSizes) == settings::kBufferSizeItems &&
+              std::size(engine::kBufferCounts) == settings::kBuffersItems);
+
+// What the generator will play a script with: the output settings it remembers, or its
+// defaults when it remembers none.
+timeline::TimelineOutput generatorOutput()
+{
+    const settings::QSettingsStore store;
+    const settings::PersistentSettings remembered = settings::readPersistentSettings(store);
+    timeline::TimelineOutput output;
+    output.FSList = std::string(engine::kBandwidthTexts[remembered.Fs]);
+    output.Quantization = remembered.SoundQ == 0 ? 8 : 16;
+    output.BufferSize = engine::kBufferSizes[remembered.BufferSize];
+    output.NumBuffers = engine::kBufferCounts[remembered.Buffers];
+    output.ExactLength = settings::readOutputOptionSettings(store).ExactLength;
+    return output;
+}
+
+} // namespace
 
 int main(int argc, char* argv[])
 {
@@ -28,6 +59,7 @@ int main(int argc, char* argv[])
     font.setPointSize(8);
     QApplication::setFont(font);
     TMainForm window;
+    window.setGeneratorOutput(generatorOutput());
     window.loadCommandLineScript(scriptPathFromArguments(QApplication::arguments().mid(1)));
     window.show();
     return QApplication::exec();

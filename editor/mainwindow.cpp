@@ -681,7 +681,7 @@ bool onWayland()
 void TMainForm::Timeline1Click()
 {
     if (!m_timeline) {
-        m_timeline = new TimelineWindow(this);
+        m_timeline = new TimelineWindow(m_generatorOutput, this);
         const auto follow = [this] {
             m_timeline->showScript(scriptLinesFromRecords(LineRecords, lineCount()), m_currentLine);
         };

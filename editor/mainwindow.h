@@ -10,6 +10,7 @@
 // for the command selector (user only) and the tab bar's user switches only.
 
 #include "editor/linerecords.h"
+#include "scriptformat/timeline/timeline.h"
 
 #include <QMainWindow>
 #include <memory>
@@ -60,6 +61,10 @@ public:
     // True while the lines differ from what was last opened or saved: what a save
     // would write now is not what it wrote then.
     bool isModified() const;
+
+    // The generator's output settings that the Script Timeline starts from (the
+    // generator's defaults until set).
+    void setGeneratorOutput(const timeline::TimelineOutput& output) { m_generatorOutput = output; }
 
     // Slot -1 is the copy buffer, slot k holds line k+1.
     LineRecordTable LineRecords;
@@ -171,6 +176,7 @@ private:
     ScriptFileDialogs* m_dialogs;
     MessageBoxes* m_messages;
     TimelineWindow* m_timeline = nullptr;
+    timeline::TimelineOutput m_generatorOutput;
 
     QString m_fileName;
     std::vector<std::string> m_savedText;

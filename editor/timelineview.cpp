@@ -1,5 +1,6 @@
 #include "editor/timelineview.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,12 @@ QString rowText(const timeline::TimelineRow& row)
                        .arg(QString::fromLatin1(kWords[static_cast<int>(row.command)]))
                        .arg(QString::number(row.duration, 'f', 3) + QStringLiteral(" s"))
                        .arg(clockText(row.start));
+    if (row.heard != row.duration) {
+        text += QStringLiteral(", heard %1 s").arg(QString::number(row.heard, 'f', 3));
+        if (row.held > 0)
+            text += QStringLiteral(" (its last sample held %1 s)")
+                        .arg(QString::number(row.held, 'f', 3));
+    }
     if (row.freqStart) {
         text += QStringLiteral(", ") + exactHertzText(*row.freqStart);
         if (row.sweep != timeline::TimelineSweep::None)
@@ -151,8 +158,7 @@ void TimelinePicture::paintEvent(QPaintEvent*)
         shade.setAlpha(60);
         const double left = x(row.start);
         painter.fillRect(QRectF(left - 2, plot.top(),
-                                std::max(x(row.start + row.duration) - left, 0.0) + 4,
-                                plot.height()),
+                                std::max(x(row.start + row.heard) - left, 0.0) + 4, plot.height()),
                          shade);
     }
 
@@ -196,8 +202,14 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     for (const timeline::TimelineRow& row : m_timeline.rows) {
         const bool selected = row.line == m_selectedLine;
         const double left = x(row.start);
-        const double right = x(row.start + row.duration);
-        if (row.freqStart && *row.freqStart > 0 && row.duration > 0) {
+        // What is heard of the tone itself, then its last sample held (a thin line).
+        const double right = x(row.start + row.heard - row.held);
+        if (row.held > 0 && row.freqEnd && *row.freqEnd > 0) {
+            painter.fillRect(QRectF(right, y(*row.freqEnd) - 1,
+                                    std::max(x(row.start + row.heard) - right, 1.0), 2),
+                             colours.color(QPalette::Mid));
+        }
+        if (row.freqStart && *row.freqStart > 0 && row.heard > 0) {
             const QColor colour = selected ? selectedColour : toneColour;
             if (row.sweep == timeline::TimelineSweep::None) {
                 const QRectF bar(left, y(*row.freqStart) - (selected ? 4 : 3),
@@ -242,35 +254,74 @@ void TimelinePicture::paintEvent(QPaintEvent*)
     }
 }
 
-TimelineWindow::TimelineWindow(QWidget* parent) : QWidget(parent, Qt::Window)
+TimelineWindow::TimelineWindow(const timeline::TimelineOutput& assumed, QWidget* parent)
+    : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("TimelineWindow"));
     setWindowTitle(tr("Script Timeline"));
 
     Picture = new TimelinePicture(this);
-    FSList = new QComboBox(this);
-    FSList->setObjectName(QStringLiteral("FSList"));
-    FSList->addItems({QStringLiteral("5512.5"), QStringLiteral("11025"), QStringLiteral("22050"),
-                      QStringLiteral("24000"), QStringLiteral("48000")});
-    FSList->setCurrentIndex(1);
-    FSList->setToolTip(tr("The generator's bandwidth: frequencies at or above it do not play"));
+    const auto list = [this](const char* name, const QStringList& items, const QString& current,
+                             const QString& hint) {
+        auto* box = new QComboBox(this);
+        box->setObjectName(QLatin1String(name));
+        box->addItems(items);
+        box->setCurrentIndex(std::max<int>(0, static_cast<int>(items.indexOf(current))));
+        box->setToolTip(hint);
+        connect(box, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
+        return box;
+    };
+    QStringList bandwidths;
+    for (const std::string_view text : engine::kBandwidthTexts)
+        bandwidths << QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+    QStringList sizes;
+    for (const std::int32_t bytes : engine::kBufferSizes)
+        sizes << QString::number(bytes);
+    QStringList counts;
+    for (const std::int32_t count : engine::kBufferCounts)
+        counts << QString::number(count);
+    FSList = list("FSList", bandwidths, QString::fromStdString(assumed.FSList),
+                  tr("The generator's bandwidth: frequencies at or above it do not play"));
+    cboSoundQuality =
+        list("cboSoundQuality", {QStringLiteral("8 bit"), QStringLiteral("16 bit")},
+             assumed.Quantization == 16 ? QStringLiteral("16 bit") : QStringLiteral("8 bit"),
+             tr("The generator's signal resolution"));
+    const QString bufferHint = tr("The generator's output buffers: it plays whole buffers, so "
+                                  "a tone is heard cut or with its last sample held");
+    BufferSizeEdit = list("BufferSizeEdit", sizes, QString::number(assumed.BufferSize), bufferHint);
+    Buffers = list("Buffers", counts, QString::number(assumed.NumBuffers), bufferHint);
+    chkExactLength = new QCheckBox(tr("Exact tone length"), this);
+    chkExactLength->setObjectName(QStringLiteral("chkExactLength"));
+    chkExactLength->setChecked(assumed.ExactLength);
+    chkExactLength->setToolTip(tr("The generator's Tools > Exact Tone Length"));
+    connect(chkExactLength, &QCheckBox::toggled, this, [this] { refresh(); });
     lblTotal = new QLabel(this);
     lblTotal->setObjectName(QStringLiteral("lblTotal"));
+    lblAssumed = new QLabel(this);
+    lblAssumed->setObjectName(QStringLiteral("lblAssumed"));
+    lblAssumed->setWordWrap(true);
     lblLine = new QLabel(this);
     lblLine->setObjectName(QStringLiteral("lblLine"));
     lblLine->setWordWrap(true);
     lblLine->setMinimumHeight(2 * fontMetrics().height());
 
     auto* settings = new QHBoxLayout;
-    settings->addWidget(lblTotal, 1);
     settings->addWidget(new QLabel(tr("Bandwidth [Hz]"), this));
     settings->addWidget(FSList);
+    settings->addWidget(cboSoundQuality);
+    settings->addWidget(new QLabel(tr("Buffers"), this));
+    settings->addWidget(Buffers);
+    settings->addWidget(new QLabel(tr("of"), this));
+    settings->addWidget(BufferSizeEdit);
+    settings->addWidget(new QLabel(tr("bytes"), this));
+    settings->addWidget(chkExactLength);
+    settings->addStretch(1);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lblTotal);
     layout->addLayout(settings);
+    layout->addWidget(lblAssumed);
     layout->addWidget(Picture, 1);
     layout->addWidget(lblLine);
-
-    connect(FSList, &QComboBox::currentIndexChanged, this, [this] { refresh(); });
 }
 
 void TimelineWindow::showScript(std::vector<script::ScriptLineValues> lines, int selected)
@@ -280,23 +331,40 @@ void TimelineWindow::showScript(std::vector<script::ScriptLineValues> lines, int
     refresh();
 }
 
-void TimelineWindow::refresh()
+timeline::TimelineOutput TimelineWindow::output() const
 {
     timeline::TimelineOutput output;
     output.FSList = FSList->currentText().toStdString();
+    output.Quantization = cboSoundQuality->currentIndex() == 0 ? 8 : 16;
+    output.BufferSize = BufferSizeEdit->currentText().toInt();
+    output.NumBuffers = Buffers->currentText().toInt();
+    output.ExactLength = chkExactLength->isChecked();
+    return output;
+}
+
+void TimelineWindow::refresh()
+{
+    const timeline::TimelineOutput assumed = output();
+    lblAssumed->setText(tr("As the generator plays it with %1.")
+                            .arg(QString::fromStdString(timeline::outputSettingsText(assumed))));
     timeline::Timeline timeline;
     try {
-        timeline = timeline::ScriptTimeline(m_lines, output);
+        timeline = timeline::ScriptTimeline(m_lines, assumed);
     } catch (const std::exception& error) {
         lblTotal->setText(tr("No timeline: %1").arg(QString::fromStdString(error.what())));
         Picture->setTimeline({}, 0);
         lblLine->clear();
         return;
     }
-    QString total = tr("Total time %1 (%2 s)")
+    QString total = tr("Total time heard %1 (%2 s)")
                         .arg(clockText(timeline.total), QString::number(timeline.total, 'f', 3));
     if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
         total += tr(", one pass");
+    if (timeline.startedTones > 0)
+        total +=
+            QStringLiteral(" ") +
+            QString::fromLatin1(timeline::kRestartAllowanceText.data(),
+                                static_cast<qsizetype>(timeline::kRestartAllowanceText.size()));
     lblTotal->setText(total);
     const int selectedLine = m_selected + 1 + kHeaderLines;
     lblLine->setText(tr("Line %1: not reached by the generator").arg(m_selected + 1));

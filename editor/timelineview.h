@@ -10,6 +10,7 @@
 
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
 class QLabel;
 
@@ -38,19 +39,27 @@ private:
 
 class TimelineWindow : public QWidget {
 public:
-    explicit TimelineWindow(QWidget* parent = nullptr);
+    // Starts with the generator's output settings `assumed`, which the lists here can
+    // change.
+    explicit TimelineWindow(const timeline::TimelineOutput& assumed = {},
+                            QWidget* parent = nullptr);
 
     // The timeline of the script that these editor lines make, with the editor's line
-    // `selected` (0-based) highlighted. The generator's output settings that a script
-    // leaves alone are its first-run ones, with the bandwidth chosen here.
+    // `selected` (0-based) highlighted, under the output settings chosen here.
     void showScript(std::vector<script::ScriptLineValues> lines, int selected);
 
     TimelinePicture* Picture;
     QComboBox* FSList;
+    QComboBox* cboSoundQuality;
+    QComboBox* BufferSizeEdit;
+    QComboBox* Buffers;
+    QCheckBox* chkExactLength;
     QLabel* lblTotal;
+    QLabel* lblAssumed;
     QLabel* lblLine;
 
 private:
+    timeline::TimelineOutput output() const;
     void refresh();
 
     std::vector<script::ScriptLineValues> m_lines;

@@ -136,6 +136,7 @@ bool TAudioOut::Start()
     m_fallPosition = 0;
     m_queuedCount = 0;
     m_stopRequested = false;
+    m_rule = engine::OutputBufferRule(m_numBuffers, m_exactLength);
 
     if (!m_backend->open(m_waveDevice, format, *this)) {
         m_errorMessage = QString::fromStdString(m_backend->errorText());
@@ -147,16 +148,19 @@ bool TAudioOut::Start()
     qCDebug(lcAudio) << "queue of" << m_numBuffers << "buffers of" << size << "bytes;"
                      << m_drainFrames << "frames of silence played out after the last";
 
-    if (!fill(0)) {
+    if (fill(0) == engine::FillUse::Refuse) {
         m_backend->close(true);
         m_state = State::Closed;
         m_errorMessage = QString::fromLatin1(kNoFilledBuffer);
         qCWarning(lcAudio) << "start refused:" << m_errorMessage;
         return false;
     }
-    for (int slot = 1; slot < m_numBuffers; ++slot)
-        fill(slot);
-    for (int slot = 0; slot < m_numBuffers; ++slot)
+    int filled = 1;
+    for (; filled < m_numBuffers && m_rule.fillsMore(); ++filled) {
+        if (fill(filled) == engine::FillUse::Drop)
+            break;
+    }
+    for (int slot = 0; slot < filled; ++slot)
         queue(slot);
 
     if (!m_backend->start()) {
@@ -208,7 +212,7 @@ void TAudioOut::StopWithFall()
     notifyLater(&TAudioOut::OnStop);
 }
 
-bool TAudioOut::fill(int slot)
+engine::FillUse TAudioOut::fill(int slot)
 {
     auto& buffer = m_slots[static_cast<std::size_t>(slot)];
     auto size = static_cast<std::int32_t>(buffer.size());
@@ -216,8 +220,9 @@ bool TAudioOut::fill(int slot)
     // A handler that shortens Size plays only what it wrote, in whole frames.
     const auto written =
         std::clamp<std::size_t>(size > 0 ? static_cast<std::size_t>(size) : 0, 0, buffer.size());
-    m_slotLength[static_cast<std::size_t>(slot)] = written - written % m_frameBytes;
-    return more;
+    const std::size_t length = written - written % m_frameBytes;
+    m_slotLength[static_cast<std::size_t>(slot)] = length;
+    return m_rule.next(more, static_cast<std::int64_t>(length / m_frameBytes));
 }
 
 void TAudioOut::queue(int slot)
@@ -239,7 +244,7 @@ void TAudioOut::onWakeup()
     int slot = 0;
     while (m_played.pop(slot)) {
         --m_queuedCount;
-        if (fill(slot))
+        if (m_rule.fillsMore() && fill(slot) == engine::FillUse::Play)
             queue(slot);
         if (generation != m_generation)
             return; // the fill handler stopped the output

@@ -9,7 +9,7 @@
 // reports each played buffer through lock-free rings and atomics; a UiWakeup then
 // brings the UI thread round to refill it.
 //
-// Buffer handling:
+// Buffer handling (engine::OutputBufferRule decides each fill's use):
 // 1. Start fills the first buffer; if that fill returns false, Start closes the device
 //    and fails with "There must be at least one filled buffer".
 // 2. Start fills the other NumBuffers - 1 buffers and queues all of them, whatever
@@ -17,6 +17,10 @@
 // 3. A played buffer is filled again and queued again only if the fill returned true.
 // 4. When no queued buffer is left, the device plays out what it holds, closes,
 //    Active becomes false and OnStop follows.
+// With ExactLength, every fill that wrote data is queued, the one that returns false
+// included, and none follows it; only a first fill that wrote nothing fails the start.
+// A fill handler that writes only what is left of its data then has it played to its
+// last frame and no further.
 // OnStart and OnStop always arrive through the event loop, after the call that caused
 // them has returned. A failed Start sends neither.
 //
@@ -76,6 +80,10 @@ public:
     // -1: the system's default output device; k: output device k of OutputDeviceNames().
     int WaveDevice() const { return m_waveDevice; }
     void setWaveDevice(int device) { m_waveDevice = device; }
+    // Whether the fill that ends the data is played up to what it wrote (see above);
+    // taken at Start. Off by default.
+    bool ExactLength() const { return m_exactLength; }
+    void setExactLength(bool exact) { m_exactLength = exact; }
     // How many frames the fall of StopWithFall lasts, 0 for none; taken at Start.
     int FallFrames() const { return m_requestedFallFrames; }
     void setFallFrames(int frames) { m_requestedFallFrames = std::max(frames, 0); }
@@ -127,7 +135,7 @@ private:
     void streamFailed() noexcept override;
     std::size_t copyQueued(std::uint8_t* out, std::size_t frames, bool& wake) noexcept;
 
-    bool fill(int slot);
+    engine::FillUse fill(int slot);
     void queue(int slot);
     void onWakeup();
     void checkProgress();
@@ -146,6 +154,7 @@ private:
     int m_requestedBufferSize = 8192;
     int m_waveDevice = -1;
     int m_requestedFallFrames = 0;
+    bool m_exactLength = false;
     QString m_errorMessage;
     QString m_stopError;
 
@@ -155,6 +164,8 @@ private:
     bool m_playingOut = false;    // stopped for the caller, the data still playing
     unsigned m_generation = 0;    // changes whenever a stream ends
     int m_queuedCount = 0;        // buffers handed to the playing side and not yet back
+    // The use of each fill of the stream since the last Start.
+    engine::OutputBufferRule m_rule{kMaxBuffers, false};
     std::uint64_t m_lastRendered = 0;
     QElapsedTimer m_sinceProgress; // since the device last played a frame
     qint64 m_stallLimitMs = 0;

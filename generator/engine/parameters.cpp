@@ -5,7 +5,9 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <limits>
+#include <utility>
 
 namespace varnel::engine {
 
@@ -222,6 +224,31 @@ bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
 {
     return FrequencyInRange(fEditText, sampleRate) && FrequencyInRange(fInitText, sampleRate) &&
            FrequencyInRange(fFinalText, sampleRate);
+}
+
+std::optional<std::string> FrequencyRangeRefusal(std::string_view fEditText,
+                                                 std::string_view fInitText,
+                                                 std::string_view fFinalText,
+                                                 std::int32_t sampleRate)
+{
+    const std::pair<std::string_view, std::string_view> fields[] = {
+        {"The frequency", fEditText},
+        {"The initial frequency", fInitText},
+        {"The final frequency", fFinalText}};
+    for (const auto& [name, text] : fields) {
+        if (FrequencyInRange(text, sampleRate))
+            continue;
+        const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
+        const std::string_view shown =
+            first == std::string_view::npos
+                ? std::string_view{}
+                : text.substr(first, text.find_last_not_of(" \t\n\v\f\r") - first + 1);
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%g", static_cast<double>(sampleRate) / 2);
+        return std::string(name) + " (" + std::string(shown) + " Hz) must be above 0 and below " +
+               limit + " Hz, half the sample rate.";
+    }
+    return std::nullopt;
 }
 
 std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate)

@@ -97,6 +97,16 @@ bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
 // The range check for one frequency text: 0 < f < sampleRate / 2.
 bool FrequencyInRange(std::string_view text, std::int32_t sampleRate);
 
+// Why a start refuses these frequencies, in the words the generator shows: the first
+// of the three fields out of range, named, with its text and the band's limit ("The final
+// frequency (11025 Hz) must be above 0 and below 11025 Hz, half the sample rate."); nothing
+// when all three are in range. A frequency out of range would play the tone of the last
+// accepted one, not the one shown, so the generator does not start.
+std::optional<std::string> FrequencyRangeRefusal(std::string_view fEditText,
+                                                 std::string_view fInitText,
+                                                 std::string_view fFinalText,
+                                                 std::int32_t sampleRate);
+
 // SamplesPerTone, the integer reading of the duration times the sample rate.
 // A product beyond 32 bits is clamped to the largest (or, when negative, smallest)
 // 32-bit value instead of wrapping around.

@@ -143,4 +143,23 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
     return more;
 }
 
+bool FillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
+                      bool exactLength, std::uint8_t* buffer, std::int32_t& size)
+{
+    const std::int64_t frameBytes = shaper.frameBytes();
+    const std::int64_t toneLeft =
+        std::max<std::int64_t>(std::int64_t{state.SamplesPerTone} - state.SampleCounter, 0);
+    std::int64_t samplesLeft = -1;
+    if (!settings.Loop && exactLength) {
+        size = static_cast<std::int32_t>(
+            std::min<std::int64_t>(std::max(size, 0), toneLeft * frameBytes));
+        samplesLeft = toneLeft;
+    } else if (!settings.Loop) {
+        samplesLeft = HeardSamplesLeft(toneLeft, size / frameBytes);
+    }
+    return shaper.fill(buffer, size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t count) {
+        return FillBuffer(state, bytes, count, settings);
+    });
+}
+
 } // namespace varnel::engine

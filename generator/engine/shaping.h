@@ -14,6 +14,8 @@
 // With no ramp and one channel the stage leaves the fill alone: the bytes the output
 // plays are exactly the engine's.
 
+#include "generator/engine/engine.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -84,5 +86,14 @@ private:
     std::int64_t m_position = 0; // samples shaped since the start
     std::vector<std::uint8_t> m_mono;
 };
+
+// One fill of the output as the generator makes it for the tone in `state` (started with
+// StartTone and the shaper's start): up to `size` bytes of the engine's samples through
+// the shaper, whose fall before the tone's own end ends where the output stops playing
+// the tone. With Loop off and `exactLength`, only the samples left of the tone are
+// written, so that the output plays it to its last sample and no further. Sets `size` to
+// the bytes written; returns what the engine's fill returns.
+bool FillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
+                      bool exactLength, std::uint8_t* buffer, std::int32_t& size);
 
 } // namespace varnel::engine

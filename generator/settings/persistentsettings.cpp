@@ -108,6 +108,9 @@ OutputOptionSettings readOutputOptionSettings(const SettingsStore& store)
     if (const auto channels = store.readInteger(QStringLiteral("Channels"));
         channels && *channels >= 0 && *channels < kChannelsItems)
         settings.Channels = *channels;
+    if (const auto exact = store.readInteger(QStringLiteral("ExactLength"));
+        exact == 0 || exact == 1)
+        settings.ExactLength = *exact == 1;
     return settings;
 }
 
@@ -118,6 +121,9 @@ void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings&
         store.writeInteger(QStringLiteral("RampTime"), settings.RampTime);
     if (settings.Channels != defaults.Channels || store.valueExists(QStringLiteral("Channels")))
         store.writeInteger(QStringLiteral("Channels"), settings.Channels);
+    if (settings.ExactLength != defaults.ExactLength ||
+        store.valueExists(QStringLiteral("ExactLength")))
+        store.writeInteger(QStringLiteral("ExactLength"), settings.ExactLength ? 1 : 0);
 }
 
 } // namespace varnel::settings

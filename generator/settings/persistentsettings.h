@@ -49,12 +49,14 @@ PersistentSettings readPersistentSettings(const SettingsStore& store);
 // has been switched off: a store that never had it keeps the nine alone.
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings);
 
-// Output options beyond the nine: soft start and stop, and the output channels. Each
+// Output options beyond the nine: soft start and stop, the output channels and exact
+// tone length. Each
 // is read on its own, outside the nine's all-or-nothing rule, so that a store written
 // before they existed, or one value gone bad, costs only that value.
 struct OutputOptionSettings {
     std::int32_t RampTime = 0; // milliseconds of the soft start and stop; 0 is off
     std::int32_t Channels = 0; // index of the Output Channels item; 0 is Mono
+    bool ExactLength = false;  // Tools > Exact Tone Length
 
     bool operator==(const OutputOptionSettings&) const = default;
 };

@@ -184,6 +184,10 @@ ExportResult exportScript(QWidget* parent, const render::ScriptOutput& output,
             } catch (const render::OutputRefusedError& error) {
                 // As the renderer does: the file holds what came before the line.
                 report(error.lineNumber(), error.what());
+            } catch (const render::ScriptCommandError& error) {
+                report(cursor.lineNumber(), error.what());
+            } catch (const script::ConversionError& error) {
+                report(cursor.lineNumber(), error.what());
             }
         });
     result.lineReports = reports;

@@ -741,6 +741,7 @@ void TfrmGenerator::LoadRegistrySettings()
     const settings::OutputOptionSettings options = settings::readOutputOptionSettings(*m_settings);
     m_outputOptions->setRampTime(options.RampTime);
     m_outputOptions->setChannels(static_cast<engine::OutputChannels>(options.Channels));
+    m_outputOptions->setExactLength(options.ExactLength);
     ShowStatusBar1->setChecked(settings.StatusBar);
 }
 
@@ -756,9 +757,10 @@ void TfrmGenerator::SaveRegistrySettings()
     settings.DisableScreensaver = DisableScreensaver->isChecked();
     settings.FreqSlider1 = FreqSlider1->isChecked();
     settings.PositiveOffset = chkPositiveOffset->isChecked();
-    settings::writeOutputOptionSettings(
-        *m_settings,
-        {m_outputOptions->RampTime(), static_cast<std::int32_t>(m_outputOptions->Channels())});
+    settings::writeOutputOptionSettings(*m_settings,
+                                        {m_outputOptions->RampTime(),
+                                         static_cast<std::int32_t>(m_outputOptions->Channels()),
+                                         m_outputOptions->ExactLength()});
     settings.StatusBar = ShowStatusBar1->isChecked();
     // The window closes whether or not the settings could be kept.
     if (settings::writePersistentSettings(*m_settings, settings))
@@ -978,6 +980,7 @@ void TfrmGenerator::OnButtonClick()
     m_audioOut->setFallFrames(
         engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate));
     m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
+    m_audioOut->setExactLength(m_outputOptions->ExactLength());
     m_audioOut->setFrameRate(m_engine.SampleRate);
     m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
     // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
@@ -997,16 +1000,9 @@ void TfrmGenerator::OnButtonClick()
 
 QString TfrmGenerator::frequencyRangeRefusal() const
 {
-    const std::pair<const QLineEdit*, QString> fields[] = {{fEdit, tr("The frequency")},
-                                                           {fInit, tr("The initial frequency")},
-                                                           {fFinal, tr("The final frequency")}};
-    for (const auto& [field, name] : fields) {
-        if (!engine::FrequencyInRange(text(field), m_engine.SampleRate))
-            return tr("%1 (%2 Hz) must be above 0 and below %3 Hz, half the sample rate.")
-                .arg(name, field->text().trimmed(),
-                     QString::number(static_cast<double>(m_engine.SampleRate) / 2));
-    }
-    return {};
+    const std::optional<std::string> refusal =
+        engine::FrequencyRangeRefusal(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate);
+    return refusal ? QString::fromStdString(*refusal) : QString();
 }
 
 void TfrmGenerator::showSoundcardError(const QString& reason)
@@ -1056,16 +1052,9 @@ void TfrmGenerator::AudioOut1Stop()
 bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
 {
     const engine::FillSettings settings = fillSettings();
-    const std::int64_t samplesLeft =
-        settings.Loop ? -1
-                      : engine::HeardSamplesLeft(std::int64_t{m_engine.SamplesPerTone} -
-                                                     m_engine.SampleCounter,
-                                                 Size / m_shaper.frameBytes());
     const engine::EngineState before = m_engine;
-    const bool more =
-        m_shaper.fill(Buffer, Size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t size) {
-            return engine::FillBuffer(m_engine, bytes, size, settings);
-        });
+    const bool more = engine::FillOutputBuffer(m_engine, m_shaper, settings,
+                                               m_audioOut->ExactLength(), Buffer, Size);
     m_readout->filled(before, settings, static_cast<std::uint64_t>(Size / m_shaper.frameBytes()));
     return more;
 }
@@ -1122,6 +1111,9 @@ void TfrmGenerator::ExportScript1Click()
     output.chkPositiveOffset = chkPositiveOffset->isChecked();
     output.RampMs = m_outputOptions->RampTime();
     output.Channels = m_outputOptions->Channels();
+    // A line the output would refuse is refused by the same buffers.
+    output.Buffers = {script::StrToInt(text(BufferSizeEdit)), script::StrToInt(text(Buffers)),
+                      m_outputOptions->ExactLength()};
     showExportResult(*m_messages, exportScript(this, output, script, target));
 }
 

@@ -61,6 +61,12 @@ OutputOptionsMenus::OutputOptionsMenus(QMenu& tools, QObject* parent)
         radioItem(m_channelsMenu, m_channels, QString::fromLatin1(item.name), item.caption,
                   static_cast<int>(item.channels));
     }
+    m_exactLength = tools.addAction(tr("Exact Tone Length"));
+    m_exactLength->setObjectName(QStringLiteral("ExactToneLength1"));
+    m_exactLength->setCheckable(true);
+    m_exactLength->setStatusTip(
+        tr("Play each tone for exactly its duration: its last buffer only up to its end, "
+           "without holding its last sample, and a tone shorter than a buffer too"));
     setRampTime(0);
     setChannels(OutputChannels::Mono);
 }
@@ -85,9 +91,20 @@ void OutputOptionsMenus::setChannels(OutputChannels channels)
     checkValue(m_channels, static_cast<int>(channels));
 }
 
+bool OutputOptionsMenus::ExactLength() const
+{
+    return m_exactLength->isChecked();
+}
+
+void OutputOptionsMenus::setExactLength(bool exact)
+{
+    m_exactLength->setChecked(exact);
+}
+
 void OutputOptionsMenus::setChannelsEnabled(bool enabled)
 {
     m_channelsMenu->setEnabled(enabled);
+    m_exactLength->setEnabled(enabled);
 }
 
 } // namespace varnel::shell

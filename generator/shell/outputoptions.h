@@ -1,7 +1,8 @@
 #pragma once
 // The Tools menu's output options beyond the window's design: "Soft Start and Stop"
-// and "Output Channels", each a submenu of radio items. Off and Mono unless chosen,
-// so that a tone plays exactly as the design has it until someone asks otherwise.
+// and "Output Channels", each a submenu of radio items, and "Exact Tone Length", a
+// check item. Off, Mono and off unless chosen, so that a tone plays exactly as the
+// design has it until someone asks otherwise.
 
 #include "generator/engine/shaping.h"
 
@@ -9,6 +10,7 @@
 
 #include <cstdint>
 
+class QAction;
 class QActionGroup;
 class QMenu;
 
@@ -24,11 +26,16 @@ public:
     void setRampTime(std::int32_t milliseconds);
     engine::OutputChannels Channels() const;
     void setChannels(engine::OutputChannels channels);
-    // Like the other output settings, the channels cannot change while a tone plays.
+    // Whether the output plays exactly each tone's samples, instead of whole buffers.
+    bool ExactLength() const;
+    void setExactLength(bool exact);
+    // Like the other output settings, the channels and the exact length cannot change
+    // while a tone plays.
     void setChannelsEnabled(bool enabled);
 
 private:
     QMenu* m_channelsMenu;
+    QAction* m_exactLength;
     QActionGroup* m_ramps;
     QActionGroup* m_channels;
 };

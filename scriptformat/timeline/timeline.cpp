@@ -163,15 +163,23 @@ private:
         }
     }
 
-    // On/Off: derive the state (the start goes ahead whatever the range check says:
-    // out of range, the last derived frequencies and length stay), then the output's
-    // first fill decides whether the tone starts at all.
+    // On/Off: derive the state; a frequency outside the band refuses the start with the
+    // generator's message. Then the output's rule decides whether the tone starts at all
+    // and how much of it is heard.
     void start(TimelineRow& row)
     {
         derive();
+        if (const std::optional<std::string> refusal = engine::FrequencyRangeRefusal(
+                m_signal.fEdit, m_signal.fInit, m_signal.fFinal, m_state.SampleRate)) {
+            row.note = *refusal;
+            row.endsWithError = true;
+            return;
+        }
         const std::int32_t width = m_output.Quantization == 16 ? 2 : 1;
         const std::int32_t fillSamples =
             engine::OutputFillBytes(m_output.BufferSize, width) / width;
+        const engine::PlayedTone played = engine::PlayTone(
+            m_state.SamplesPerTone, fillSamples, m_output.NumBuffers, m_output.ExactLength);
         const bool sweeping = m_signal.SweepPage;
 
         row.freqStart = toHertz(m_state.PhaseIncrement, m_state.SampleRate);
@@ -181,22 +189,23 @@ private:
             row.dutyPercent = static_cast<double>(m_state.DutyFraction) * 100;
         row.sweep = sweeping ? m_derivedSweep : TimelineSweep::None;
 
-        if (engine::FirstFillEndsTone(m_state.SamplesPerTone, fillSamples)) {
+        if (played.refused) {
             row.freqEnd = row.freqStart;
             row.note = kRefusedStart;
             row.endsWithError = true;
             return;
         }
-        row.duration = static_cast<double>(m_state.SamplesPerTone) / m_state.SampleRate;
+        const auto seconds = [this](std::int64_t frames) {
+            return static_cast<double>(frames) / m_state.SampleRate;
+        };
+        row.duration = seconds(m_state.SamplesPerTone);
+        row.heard = seconds(played.heardFrames);
+        row.held = seconds(played.heldFrames);
         const std::int64_t steps =
             sweeping ? oscillatorSteps(m_state, m_state.SamplesPerTone, m_output.Quantization) : 0;
         row.freqEnd = toHertz(incrementAfter(m_state.PhaseIncrement, m_state.SweepFactor,
                                              m_state.SweepAddend, steps - 1),
                               m_state.SampleRate);
-        // The next line starts from the increment this tone ends on, which matters when
-        // its own frequencies fail the range check.
-        m_state.PhaseIncrement = static_cast<double>(incrementAfter(
-            m_state.PhaseIncrement, m_state.SweepFactor, m_state.SweepAddend, steps));
     }
 
     TimelineOutput m_output;
@@ -220,6 +229,7 @@ void delay(const script::GeneratorFieldStore& fields, TimelineRow& row)
         row.note = error.what();
         row.endsWithError = true;
     }
+    row.heard = row.duration;
 }
 
 } // namespace
@@ -254,7 +264,10 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
         row.line = step.lineNumber;
         row.command = step.command;
         row.start = now;
-        now += row.duration;
+        now += row.heard;
+        if ((step.command == ScriptCommand::Tone || step.command == ScriptCommand::Sweep) &&
+            row.heard > 0)
+            ++timeline.startedTones;
         timeline.hasError = timeline.hasError || !row.note.empty();
         timeline.rows.push_back(std::move(row));
         const ScriptCommand command = step.command;
@@ -273,6 +286,17 @@ Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
     script::GeneratorScriptCursor cursor{
         script::TextLineReader(script::encodeTextLines(script::scriptFileLines(lines)))};
     return ScriptTimeline(cursor, output);
+}
+
+std::string outputSettingsText(const TimelineOutput& output)
+{
+    std::string text = "bandwidth " + output.FSList + " Hz, " +
+                       std::to_string(output.Quantization == 16 ? 16 : 8) + " bits, " +
+                       std::to_string(output.NumBuffers) + " buffers of " +
+                       std::to_string(output.BufferSize) + " bytes";
+    if (output.ExactLength)
+        text += ", exact tone length";
+    return text;
 }
 
 std::string timelineClock(double seconds)

@@ -7,19 +7,27 @@
 // Each tone or sweep line is written into a model of the main window's fields exactly
 // as the runner writes them (the fields keep their texts from line to line, each write
 // runs the field's change handler), then started: the parameters are derived as
-// fEditExit derives them, a frequency outside the range keeps the previous line's
-// frequencies and length, and the output's own rule decides whether the tone starts.
+// fEditExit derives them, a frequency outside the band is refused with the generator's
+// message (the run ends there), and the output's own rule decides whether the tone
+// starts and how much of it is heard.
 //
-// Times: a tone or sweep lasts SamplesPerTone samples (what Varnel_Render writes for
-// it); a delay of N seconds lasts N x 10 rounds of 100 ms and at least one round; a
-// pause, a repeat and an end take no time (a pause waits for the user).
+// Times: a tone or sweep asks for SamplesPerTone samples (its duration, what
+// Varnel_Render writes for it by default) and is heard as the output plays whole
+// buffers (engine::PlayTone): cut at the last buffer before its end, or followed by its
+// last sample held to the end of the start buffers. A delay of N seconds lasts N x 10
+// rounds of 100 ms and at least one round; a pause, a repeat and an end take no time (a
+// pause waits for the user). Starts and the total add up what is heard; the silence
+// while the output closes and opens again between lines is not known in advance and is
+// stated as an allowance.
 
+#include "generator/engine/firstfill.h"
 #include "scriptformat/scriptcursor.h"
 #include "scriptformat/scriptline.h"
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace varnel::timeline {
@@ -27,10 +35,23 @@ namespace varnel::timeline {
 // The generator's output settings that a script leaves alone but that decide what it
 // plays. The defaults are the generator's on its first run.
 struct TimelineOutput {
-    std::string FSList = "11025";    // bandwidth text; the sample rate is twice it
-    std::int32_t Quantization = 16;  // 16, or 8 bits
-    std::int32_t BufferSize = 16384; // requested bytes per output buffer
+    std::string FSList = std::string(engine::kDefaultBandwidth); // the sample rate is twice it
+    std::int32_t Quantization = engine::kDefaultQuantization;    // 16, or 8 bits
+    std::int32_t BufferSize = engine::kDefaultBufferSize; // requested bytes per output buffer
+    std::int32_t NumBuffers = engine::kDefaultBufferCount;
+    bool ExactLength = false; // Tools > Exact Tone Length
 };
+
+// The settings in words, for a view to say what it assumed: "bandwidth 11025 Hz, 16
+// bits, 4 buffers of 16384 bytes", and ", exact tone length" when chosen.
+std::string outputSettingsText(const TimelineOutput& output);
+
+// Between two lines the output closes and opens again, a silence that the timeline does
+// not count: measured 45-100 ms through PulseAudio and PipeWire's PulseAudio server,
+// 250-270 ms through PipeWire's own ALSA plugin (which the generator avoids where it can).
+inline constexpr double kRestartAllowanceSeconds = 0.1;
+inline constexpr std::string_view kRestartAllowanceText =
+    "+ about 0.1 s per line to restart the output";
 
 enum class TimelineSweep { None, Logarithmic, Linear };
 
@@ -38,8 +59,12 @@ enum class TimelineSweep { None, Logarithmic, Linear };
 struct TimelineRow {
     int line = 0; // the line's number in the file, counted from 1
     script::ScriptCommand command = script::ScriptCommand::None; // None: an invalid command
-    double start = 0;    // seconds from the start of the run
-    double duration = 0; // seconds
+    double start = 0;    // seconds from the start of the run, by what is heard before
+    double duration = 0; // seconds the line asks for (a refused tone: 0)
+    // Seconds the line lasts as the output plays it: a tone's whole buffers, a delay's
+    // wait; of them, the seconds of a tone's last sample held after its end.
+    double heard = 0;
+    double held = 0;
     // Tone and sweep lines: the frequency of the first and of the last sample as the
     // engine computes them, and the level in dB (0 at level 100).
     std::optional<double> freqStart;
@@ -51,14 +76,16 @@ struct TimelineRow {
     // The runner's message for this line, empty when it shows none.
     std::string note;
     // The run ends at this line with its message (an invalid command, a delay that is no
-    // whole number, a tone the output refuses to start).
+    // whole number, a frequency outside the band, a tone the output refuses to start).
     bool endsWithError = false;
 };
 
 struct Timeline {
     std::vector<TimelineRow> rows;
-    // The last row's start plus its duration. A repeat counts one pass.
+    // What is heard: the last row's start plus its heard time. A repeat counts one pass.
+    // Each start of the output (startedTones) adds a restart, kRestartAllowanceSeconds.
     double total = 0;
+    int startedTones = 0;
     // True when some row carries a message of the runner.
     bool hasError = false;
 };

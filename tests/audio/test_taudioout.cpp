@@ -1,7 +1,9 @@
 // The wave output's queue, fills and notifications, over the virtual device.
 #include "generator/audio/taudioout.h"
 #include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
+#include "generator/engine/shaping.h"
 #include "tests/mocks/virtualaudiodevice.h"
 
 #include <QtTest>
@@ -18,9 +20,14 @@ using namespace varnel::audio;
 using varnel::engine::ApplySignalTexts;
 using varnel::engine::EngineState;
 using varnel::engine::FillBuffer;
+using varnel::engine::FillOutputBuffer;
 using varnel::engine::FillSettings;
+using varnel::engine::OutputFillBytes;
+using varnel::engine::PlayedTone;
+using varnel::engine::PlayTone;
 using varnel::engine::SignalTexts;
 using varnel::engine::StartTone;
+using varnel::engine::ToneShaper;
 using varnel::testing::playUntilStopped;
 using varnel::testing::VirtualAudioDevice;
 
@@ -783,6 +790,108 @@ private slots:
         out->StopAtOnce();
         QCoreApplication::processEvents();
         QCOMPARE(notes.stops, 1);
+    }
+
+    // What the output hands the device for one tone with Loop off, through the generator's
+    // own fill, against the prediction of the script timeline and the renderer: the same
+    // count of frames, the tone's samples first and then its last sample held. The
+    // lengths are whole seconds and lengths about the buffer rule's edges: one buffer,
+    // the start buffers, the fill that holds the end.
+    void heardLengthIsThePrediction_data()
+    {
+        QTest::addColumn<QString>("bandwidth");
+        QTest::addColumn<int>("bits");
+        QTest::addColumn<int>("buffers");
+        QTest::addColumn<int>("bufferSize");
+        QTest::addColumn<bool>("exact");
+        for (const char* bandwidth : {"5512.5", "22050"}) {
+            for (const int bits : {8, 16}) {
+                for (const int buffers : {2, 3, 4}) {
+                    for (const int size : {4096, 8192, 16384, 32768, 64536}) {
+                        for (const bool exact : {false, true}) {
+                            QTest::addRow("%s Hz, %d bits, %d x %d bytes%s", bandwidth, bits,
+                                          buffers, size, exact ? ", exact length" : "")
+                                << QString::fromLatin1(bandwidth) << bits << buffers << size
+                                << exact;
+                        }
+                    }
+                }
+            }
+        }
+    }
+
+    void heardLengthIsThePrediction()
+    {
+        QFETCH(QString, bandwidth);
+        QFETCH(int, bits);
+        QFETCH(int, buffers);
+        QFETCH(int, bufferSize);
+        QFETCH(bool, exact);
+        EngineTone engine(bandwidth.toStdString(), "1", false, bits);
+        const int rate = engine.state.SampleRate;
+        const int width = bits == 16 ? 2 : 1;
+        const std::int64_t frames = OutputFillBytes(bufferSize, width) / width;
+        configure(rate, bits, bufferSize, buffers);
+        out->setExactLength(exact);
+        ToneShaper shaper({0, varnel::engine::OutputChannels::Mono, bits, false});
+        out->OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+            return FillOutputBuffer(engine.state, shaper, engine.settings, exact, buffer, size);
+        };
+        const std::int64_t edges[] = {0,
+                                      1,
+                                      frames - 1,
+                                      frames,
+                                      frames + 1,
+                                      2 * frames + 1,
+                                      buffers * frames - 1,
+                                      buffers * frames,
+                                      buffers * frames + 1,
+                                      (buffers + 2) * frames + frames / 2,
+                                      rate,
+                                      3 * rate};
+        for (const std::int64_t samples : edges) {
+            const PlayedTone predicted =
+                PlayTone(samples, static_cast<std::int32_t>(frames), buffers, exact);
+            // Whole buffers, or with exact length the tone itself, refused only when empty.
+            if (exact) {
+                QCOMPARE(predicted.refused, samples == 0);
+                QCOMPARE(predicted.heardFrames, samples);
+            } else {
+                QCOMPARE(predicted.refused, samples <= frames);
+                QCOMPARE(predicted.heardFrames % frames, std::int64_t{0});
+            }
+            // The engine's samples of the whole tone, from a fresh start.
+            EngineState reference = engine.state;
+            reference.SamplesPerTone = static_cast<std::int32_t>(samples);
+            StartTone(reference);
+            std::vector<std::uint8_t> whole(static_cast<std::size_t>(samples * width));
+            FillBuffer(reference, whole.data(), static_cast<std::int32_t>(whole.size()),
+                       engine.settings);
+
+            engine.state.SamplesPerTone = static_cast<std::int32_t>(samples);
+            StartTone(engine.state);
+            shaper.start();
+            device->clearRecord();
+            const bool started = out->Start();
+            QVERIFY2(started != predicted.refused, qPrintable(QString::number(samples)));
+            if (started)
+                playUntilStopped(*out, *device, static_cast<std::size_t>(frames));
+            QVERIFY(!out->Active());
+            const std::vector<std::uint8_t>& heard = device->playedData();
+            QVERIFY2(static_cast<std::int64_t>(heard.size()) == predicted.heardFrames * width,
+                     qPrintable(QStringLiteral("%1 samples: heard %2 frames, predicted %3")
+                                    .arg(samples)
+                                    .arg(heard.size() / static_cast<std::size_t>(width))
+                                    .arg(predicted.heardFrames)));
+            const auto toneBytes = static_cast<std::size_t>(predicted.toneFrames() * width);
+            QVERIFY(std::equal(heard.begin(),
+                               heard.begin() + static_cast<std::ptrdiff_t>(toneBytes),
+                               whole.begin()));
+            for (std::size_t at = toneBytes; at < heard.size(); ++at)
+                QCOMPARE(heard[at], whole[whole.size() - static_cast<std::size_t>(width) +
+                                          (at - toneBytes) % static_cast<std::size_t>(width)]);
+        }
+        QCoreApplication::processEvents();
     }
 
     // The virtual clock on the event loop plays the tone without a driving test loop.

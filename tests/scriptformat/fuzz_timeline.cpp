@@ -1,6 +1,6 @@
 // Fuzz driver for the script timeline: any bytes as a script, at every sample width.
-// Besides not crashing, the rows must follow each other in time, end where the run
-// ends, and add up to the total.
+// Besides not crashing, the rows must follow each other in what is heard, end where the
+// run ends, and add up to the total.
 #include "scriptformat/timeline/timeline.h"
 
 #include <cstddef>
@@ -29,8 +29,8 @@ void check(bool condition, const char* what)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string script(reinterpret_cast<const char*>(data), size);
-    for (const TimelineOutput& output : {TimelineOutput{}, TimelineOutput{"5512.5", 8, 4096},
-                                         TimelineOutput{"48000", 16, 64536}}) {
+    for (const TimelineOutput& output : {TimelineOutput{}, TimelineOutput{"5512.5", 8, 4096, 2},
+                                         TimelineOutput{"48000", 16, 64536, 3, true}}) {
         GeneratorScriptCursor cursor{TextLineReader(script)};
         const Timeline timeline = ScriptTimeline(cursor, output);
         check(!timeline.rows.empty(), "no rows");
@@ -39,11 +39,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const TimelineRow& row : timeline.rows) {
             check(row.start == now, "a row does not start where the one before ended");
             check(row.duration >= 0, "negative duration");
+            check(row.held >= 0 && row.held <= row.heard, "more held than heard");
             check(row.command != ScriptCommand::Rem, "a rem line in the timeline");
-            check(row.freqStart.has_value() ==
-                      (row.command == ScriptCommand::Tone || row.command == ScriptCommand::Sweep),
-                  "frequencies on a line that plays nothing");
-            now += row.duration;
+            const bool sounds =
+                row.command == ScriptCommand::Tone || row.command == ScriptCommand::Sweep;
+            check(!row.freqStart || sounds, "frequencies on a line that plays nothing");
+            // A tone or sweep without frequencies is one refused for its band.
+            check(!sounds || row.freqStart || row.endsWithError,
+                  "a tone without frequencies that plays");
+            now += row.heard;
             error = error || !row.note.empty();
         }
         const TimelineRow& last = timeline.rows.back();

@@ -54,14 +54,23 @@ const char* word(ScriptCommand command)
 }
 
 // One row in a line of text, so that a table of expected rows reads like the listing:
-// "3 sweep 5.000+10.000 100.000>1010.596 log -20dB 4/s 50%", a note after '!', and
-// "STOP" when the run ends at the row.
+// "3 sweep 5.000+10.000~9.845 100.000>1010.596 log -20dB 4/s 50%" (start, duration, and
+// what is heard where it differs, "h" and the held part where there is one), a note
+// after '!', and "STOP" when the run ends at the row.
 std::string describe(const TimelineRow& row)
 {
     char text[256];
     std::snprintf(text, sizeof text, "%d %s %.3f+%.3f", row.line, word(row.command), row.start,
                   row.duration);
     std::string line = text;
+    if (row.heard != row.duration) {
+        std::snprintf(text, sizeof text, "~%.3f", row.heard);
+        line += text;
+    }
+    if (row.held > 0) {
+        std::snprintf(text, sizeof text, "h%.3f", row.held);
+        line += text;
+    }
     if (row.freqStart) {
         std::snprintf(text, sizeof text, " %.3f>%.3f", *row.freqStart, *row.freqEnd);
         line += text;
@@ -154,40 +163,41 @@ INSTANTIATE_TEST_SUITE_P(
         TimelineCase{"WorkedExample",
                      readFile(VARNEL_TEST_DATA "/worked_example.vns"),
                      output("22050"),
-                     {"2 tone 0.000+5.000 440.000>440.000 0dB",
-                      "3 sweep 5.000+10.000 100.000>1010.596 log -20dB 4/s 50%",
-                      "4 delay 15.000+3.000", "5 pause 18.000+0.000",
-                      "6 tone 18.000+2.000 1000.000>1000.000 -40dB", "7 end 20.000+0.000"},
-                     20},
+                     {"2 tone 0.000+5.000~4.830 440.000>440.000 0dB",
+                      "3 sweep 4.830+10.000~9.845 100.000>1010.596 log -20dB 4/s 50%",
+                      "4 delay 14.675+3.000", "5 pause 17.675+0.000",
+                      "6 tone 17.675+2.000~1.858 1000.000>1000.000 -40dB", "7 end 19.533+0.000"},
+                     (212992.0 + 434176 + 81920) / 44100 + 3},
         TimelineCase{"FieldsKeptBetweenLines",
                      "tone 1000 3 0 50 80 \r\ntone 440\r\nsweep 100 200 2 0 50 70 0 \r\n"
                      "sweep 300 400\r\nend\r\n",
                      output("11025"),
-                     {"1 tone 0.000+3.000 1000.000>1000.000 -20dB",
-                      "2 tone 3.000+3.000 440.000>440.000 -20dB",
-                      "3 sweep 6.000+2.000 100.000>200.000 linear -30dB",
-                      "4 sweep 8.000+2.000 300.000>400.000 linear -30dB", "5 end 10.000+0.000"},
-                     10},
+                     {"1 tone 0.000+3.000~2.972 1000.000>1000.000 -20dB",
+                      "2 tone 2.972+3.000~2.972 440.000>440.000 -20dB",
+                      "3 sweep 5.944+2.000~1.858 100.000>200.000 linear -30dB",
+                      "4 sweep 7.802+2.000~1.858 300.000>400.000 linear -30dB",
+                      "5 end 9.660+0.000"},
+                     212992.0 / 22050},
         // The total counts one pass; the lines after the repeat are never read.
         TimelineCase{"PauseAndRepeat",
                      "rem two words\r\ntone 440 1 0 0 100 \r\npause \r\ndelay 2\r\nrepeat \r\n"
                      "beep\r\n",
                      output("11025"),
-                     {"2 tone 0.000+1.000 440.000>440.000 0dB", "3 pause 1.000+0.000",
-                      "4 delay 1.000+2.000", "5 repeat 3.000+0.000"},
-                     3},
+                     {"2 tone 0.000+1.000~1.486h0.486 440.000>440.000 0dB", "3 pause 1.486+0.000",
+                      "4 delay 1.486+2.000", "5 repeat 3.486+0.000"},
+                     32768.0 / 22050 + 2},
         TimelineCase{"InvalidCommandEndsTheRun",
                      "tone 440 1 0 0 100 \r\nTone 440 1 0 0 100 \r\nend\r\n",
                      output("11025"),
-                     {"1 tone 0.000+1.000 440.000>440.000 0dB",
-                      "2 invalid 1.000+0.000 !An invalid script command was found in line 2 STOP"},
-                     1},
+                     {"1 tone 0.000+1.000~1.486h0.486 440.000>440.000 0dB",
+                      "2 invalid 1.486+0.000 !An invalid script command was found in line 2 STOP"},
+                     32768.0 / 22050},
         TimelineCase{"MissingEndIsInvalid",
                      "tone 440 1 0 0 100",
                      output("11025"),
-                     {"1 tone 0.000+1.000 440.000>440.000 0dB",
-                      "2 invalid 1.000+0.000 !An invalid script command was found in line 2 STOP"},
-                     1},
+                     {"1 tone 0.000+1.000~1.486h0.486 440.000>440.000 0dB",
+                      "2 invalid 1.486+0.000 !An invalid script command was found in line 2 STOP"},
+                     32768.0 / 22050},
         TimelineCase{"EmptyFile",
                      "",
                      output("11025"),
@@ -213,28 +223,28 @@ INSTANTIATE_TEST_SUITE_P(
                      "tone 440 1 0 0 80 \r\ntone 440 1 0 0 50.5 \r\ntone 440 1 0 0 50.5 \r\n"
                      "tone 440 1 0 0 150 \r\ntone 440 1 0 0 -3 \r\ntone 440 1 0 0 abc \r\nend\r\n",
                      output("11025"),
-                     {"1 tone 0.000+1.000 440.000>440.000 -20dB",
-                      "2 tone 1.000+1.000 440.000>440.000 -20dB !'50.5' is not a valid integer "
-                      "value",
-                      "3 tone 2.000+1.000 440.000>440.000 -20dB",
-                      "4 tone 3.000+1.000 440.000>440.000 0dB",
-                      "5 tone 4.000+1.000 440.000>440.000 -100dB",
-                      "6 tone 5.000+1.000 440.000>440.000 0dB", "7 end 6.000+0.000"},
-                     6},
+                     {"1 tone 0.000+1.000~1.486h0.486 440.000>440.000 -20dB",
+                      "2 tone 1.486+1.000~1.486h0.486 440.000>440.000 -20dB !'50.5' is not a valid "
+                      "integer value",
+                      "3 tone 2.972+1.000~1.486h0.486 440.000>440.000 -20dB",
+                      "4 tone 4.458+1.000~1.486h0.486 440.000>440.000 0dB",
+                      "5 tone 5.944+1.000~1.486h0.486 440.000>440.000 -100dB",
+                      "6 tone 7.430+1.000~1.486h0.486 440.000>440.000 0dB", "7 end 8.916+0.000"},
+                     6 * 32768.0 / 22050},
         // A duration of 0 gives no samples, and one second at 22050 samples per second
         // in 8 bits fits into the first fill of 32768 bytes: the output refuses both.
         TimelineCase{"DurationZeroRefused",
                      "tone 440 2 0 0 100 \r\ntone 440 0 0 0 100 \r\nend\r\n",
                      output("11025"),
-                     {"1 tone 0.000+2.000 440.000>440.000 0dB",
-                      std::string("2 tone 2.000+0.000 440.000>440.000 0dB") + kRefused},
-                     2},
+                     {"1 tone 0.000+2.000~1.858 440.000>440.000 0dB",
+                      std::string("2 tone 1.858+0.000 440.000>440.000 0dB") + kRefused},
+                     40960.0 / 22050},
         TimelineCase{"ShortToneRefusedAtEightBits",
                      "tone 440 2 0 0 100 \r\ntone 440 1 0 0 100 \r\nend\r\n",
                      output("11025", 8, 32768),
-                     {"1 tone 0.000+2.000 440.000>440.000 0dB",
-                      std::string("2 tone 2.000+0.000 440.000>440.000 0dB") + kRefused},
-                     2},
+                     {"1 tone 0.000+2.000~5.944h3.944 440.000>440.000 0dB",
+                      std::string("2 tone 5.944+0.000 440.000>440.000 0dB") + kRefused},
+                     131072.0 / 22050},
         // Every ',' and '.' is a decimal mark; a text that is no number becomes the
         // field's default; a negative pulse count is continuous; the duty is read
         // leniently.
@@ -242,28 +252,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "tone 1,5 1 0 0 100 \r\ntone abc 1 -3 50 100 \r\ntone 440 1 4 12.5% 100 \r\n"
                      "sweep 1.000,5 x 1 0 0 100 1 \r\nend\r\n",
                      output("11025"),
-                     {"1 tone 0.000+1.000 1.500>1.500 0dB",
-                      "2 tone 1.000+1.000 1000.000>1000.000 0dB",
-                      "3 tone 2.000+1.000 440.000>440.000 0dB 4/s 125%",
-                      "4 sweep 3.000+1.000 100.000>9993.859 log 0dB", "5 end 4.000+0.000"},
-                     4},
+                     {"1 tone 0.000+1.000~1.486h0.486 1.500>1.500 0dB",
+                      "2 tone 1.486+1.000~1.486h0.486 1000.000>1000.000 0dB",
+                      "3 tone 2.972+1.000~1.486h0.486 440.000>440.000 0dB 4/s 125%",
+                      "4 sweep 4.458+1.000~1.486h0.486 100.000>9993.859 log 0dB",
+                      "5 end 5.944+0.000"},
+                     4 * 32768.0 / 22050},
         // Out of range (at or above half the sample rate, in any of the three fields on
-        // either page): the start goes ahead with the last derived frequencies and
-        // length, and a tone after a sweep starts where the sweep ended.
-        TimelineCase{"OutOfRangeKeepsThePrevious",
-                     "sweep 100 1000 1 0 0 100 0 \r\ntone 11025 3 0 0 100 \r\n"
-                     "tone 11024 3 0 0 100 \r\nend\r\n",
+        // either page): the generator refuses the start with its message, and the run
+        // ends there.
+        TimelineCase{"OutOfRangeRefused",
+                     "sweep 100 1000 1 0 0 100 0 \r\ntone 11024 3 0 0 100 \r\n"
+                     "tone 11025 3 0 0 100 \r\nend\r\n",
                      output("11025"),
-                     {"1 sweep 0.000+1.000 100.000>1000.000 linear 0dB",
-                      "2 tone 1.000+1.000 1000.041>1000.041 0dB",
-                      "3 tone 2.000+3.000 11024.000>11024.000 0dB", "4 end 5.000+0.000"},
-                     5}),
+                     {"1 sweep 0.000+1.000~1.486h0.486 100.000>1000.000 linear 0dB",
+                      "2 tone 1.486+3.000~2.972 11024.000>11024.000 0dB",
+                      "3 tone 4.458+0.000 !The frequency (11025 Hz) must be above 0 and below "
+                      "11025 Hz, half the sample rate. STOP"},
+                     98304.0 / 22050}),
     [](const auto& test) { return std::string(test.param.name); });
 
-// The frequency of a sweep's last sample and the increment the next line starts from
-// are the engine's own: a fill of the tone's samples up to the last one, and of all of
-// them, give the same increments (8-bit fills skip the oscillator while the pulse gate
-// is closed).
+// The frequency of a sweep's last sample is the engine's own: a fill of the tone's
+// samples up to the last one gives the same increment (8-bit fills skip the oscillator
+// while the pulse gate is closed).
 struct SweepCase {
     const char* name;
     std::string line;
@@ -275,8 +286,8 @@ class TimelineSweepEnd : public testing::TestWithParam<SweepCase> {};
 TEST_P(TimelineSweepEnd, IsTheEngines)
 {
     const auto& c = GetParam();
-    const Timeline timeline = timelineOf(c.line + "\r\ntone 99999\r\nend\r\n", c.output);
-    ASSERT_EQ(timeline.rows.size(), 3u);
+    const Timeline timeline = timelineOf(c.line + "\r\nend\r\n", c.output);
+    ASSERT_EQ(timeline.rows.size(), 2u);
 
     GeneratorScriptCursor cursor{TextLineReader(c.line)};
     const GeneratorFieldStore fields = cursor.nextLine().fields;
@@ -303,8 +314,6 @@ TEST_P(TimelineSweepEnd, IsTheEngines)
     if (c.output.Quantization == 16) {
         EXPECT_NEAR(*timeline.rows[0].freqEnd, hertz(state.PhaseIncrement), 1e-6);
     }
-    FillBuffer(state, buffer.data(), width, settings);
-    EXPECT_NEAR(*timeline.rows[1].freqStart, hertz(state.PhaseIncrement), 1e-6);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,12 +64,13 @@ inline constexpr int kBufferFrames = 2048;
 
 class RunnerFixture {
 public:
-    RunnerFixture()
+    // The generator's stored settings are `settingsFile`.
+    explicit RunnerFixture(const QByteArray& settingsFile = kSmallBuffers)
     {
         const QString settingsPath = dir.filePath(QStringLiteral("settings.ini"));
         QFile settings(settingsPath);
         if (settings.open(QIODevice::WriteOnly))
-            settings.write(kSmallBuffers);
+            settings.write(settingsFile);
         settings.close();
 
         auto deviceOwner = std::make_unique<varnel::testing::VirtualAudioDevice>();

@@ -232,19 +232,27 @@ private slots:
         QTest::addColumn<int>("ramp");
         QTest::addColumn<int>("channels");
         QTest::addColumn<bool>("nineRead");
+        QTest::addColumn<bool>("exact");
         const QByteArray nine = "Fs=4\nBuffers=0\nBufferSize=4\nSoundQ=0\nWaveForm=2\n"
                                 "Flashscreenwhenfinished=1\nDisableScreensaver=0\n"
                                 "FreqSlider1=1\nPositiveOffset=1\n";
-        QTest::newRow("both missing") << nine << 0 << 0 << true;
-        QTest::newRow("both set") << nine + "RampTime=20\nChannels=4\n" << 20 << 4 << true;
-        QTest::newRow("ramp not offered") << nine + "RampTime=7\nChannels=2\n" << 0 << 2 << true;
-        QTest::newRow("ramp no number") << nine + "RampTime=soft\nChannels=3\n" << 0 << 3 << true;
+        QTest::newRow("both missing") << nine << 0 << 0 << true << false;
+        QTest::newRow("both set") << nine + "RampTime=20\nChannels=4\n" << 20 << 4 << true << false;
+        QTest::newRow("ramp not offered") << nine + "RampTime=7\nChannels=2\n"
+                                          << 0 << 2 << true << false;
+        QTest::newRow("ramp no number") << nine + "RampTime=soft\nChannels=3\n"
+                                        << 0 << 3 << true << false;
         QTest::newRow("channels out of range") << nine + "RampTime=50\nChannels=5\n"
-                                               << 50 << 0 << true;
-        QTest::newRow("negative channels") << nine + "RampTime=5\nChannels=-1\n" << 5 << 0 << true;
+                                               << 50 << 0 << true << false;
+        QTest::newRow("negative channels") << nine + "RampTime=5\nChannels=-1\n"
+                                           << 5 << 0 << true << false;
+        QTest::newRow("exact length") << nine + "ExactLength=1\n" << 0 << 0 << true << true;
+        QTest::newRow("exact length off") << nine + "ExactLength=0\n" << 0 << 0 << true << false;
+        QTest::newRow("exact length neither 0 nor 1") << nine + "ExactLength=2\n"
+                                                      << 0 << 0 << true << false;
         // The options do not depend on the nine either.
         QTest::newRow("nine incomplete")
-            << QByteArray("Fs=4\nRampTime=10\nChannels=1\n") << 10 << 1 << false;
+            << QByteArray("Fs=4\nRampTime=10\nChannels=1\n") << 10 << 1 << false << false;
     }
 
     void outputOptionsReadOnTheirOwn()
@@ -253,6 +261,7 @@ private slots:
         QFETCH(int, ramp);
         QFETCH(int, channels);
         QFETCH(bool, nineRead);
+        QFETCH(bool, exact);
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("settings.ini"));
         QFile file(path);
@@ -263,6 +272,7 @@ private slots:
         const OutputOptionSettings options = readOutputOptionSettings(store);
         QCOMPARE(options.RampTime, ramp);
         QCOMPARE(options.Channels, channels);
+        QCOMPARE(options.ExactLength, exact);
         QCOMPARE(readPersistentSettings(store).Fs, nineRead ? 4 : kDefaults.Fs);
     }
 
@@ -281,6 +291,12 @@ private slots:
         QCOMPARE(*store.m_values["Channels"], 2);
         writeOutputOptionSettings(store, {});
         QCOMPARE(*store.m_values["Channels"], 0);
+        QVERIFY(!store.m_values.count("ExactLength"));
+        // Exact tone length likewise.
+        writeOutputOptionSettings(store, {0, 0, true});
+        QCOMPARE(*store.m_values["ExactLength"], 1);
+        writeOutputOptionSettings(store, {});
+        QCOMPARE(*store.m_values["ExactLength"], 0);
     }
 
     void iniRoundTripAndFailedFlush()

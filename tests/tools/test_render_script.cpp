@@ -126,11 +126,7 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"LogarithmicSweep", "sweep 100 1000 1 0 50 100 1 \r\nend\r\n",
                  sweep("100", "1000", "1", true)},
         LineCase{"LinearSweep", "sweep 1000 100 1 0 50 100 01 \r\nend\r\n",
-                 sweep("1000", "100", "1", false)},
-        // Rejected by the range check, the line plays the state that Loop's unticking
-        // derived from the window's first texts: 1000 Hz for 3 s.
-        LineCase{"OutOfRangePlaysPreviousState", "tone 30000 1 0 50 100 \r\nend\r\n",
-                 constant("1000", "3", "0", "100")}),
+                 sweep("1000", "100", "1", false)}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A short line takes its missing fields from the lines before it.
@@ -194,6 +190,8 @@ TEST_P(ScriptFailureTest, EndsWithTheGeneratorsMessage)
         EXPECT_EQ(e.what(), c.message);
     } catch (const ConversionError& e) {
         EXPECT_EQ(e.what(), c.message);
+    } catch (const OutputRefusedError& e) {
+        EXPECT_EQ(e.what(), c.message);
     }
 }
 
@@ -208,7 +206,17 @@ INSTANTIATE_TEST_SUITE_P(
                     "An invalid script command was found in line 3"},
         FailureCase{"EmptyScript", "", "An invalid script command was found in line 1"},
         FailureCase{"BadDelay", "delay abc\r\nend\r\n", "'abc' is not a valid integer value"},
-        FailureCase{"EmptyDelay", "delay\r\nend\r\n", "'' is not a valid integer value"}),
+        FailureCase{"EmptyDelay", "delay\r\nend\r\n", "'' is not a valid integer value"},
+        // Rejected by the range check, the line is not played with the state before it:
+        // the generator refuses to start it.
+        FailureCase{"OutOfRangeRefused", "tone 30000 1 0 50 100 \r\nend\r\n",
+                    "The frequency (30000 Hz) must be above 0 and below 22050 Hz, half the "
+                    "sample rate."},
+        FailureCase{"SweepEndOutOfRangeRefused",
+                    "sweep 100 1000 1\r\ntone 440 1 0 50 100\r\n"
+                    "sweep 100 30000\r\nend\r\n",
+                    "The final frequency (30000 Hz) must be above 0 and below 22050 Hz, half "
+                    "the sample rate."}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A level the field refuses is shown, and the line plays on with the level before it,
@@ -315,33 +323,6 @@ TEST_F(RenderScriptProgram, WritesScriptToWav)
     EXPECT_EQ(info.format & SF_FORMAT_SUBMASK, SF_FORMAT_PCM_U8);
 }
 
-struct ProgramFailureCase {
-    const char* name;
-    std::string script;
-    std::string message;
-};
-
-class RenderScriptFailure : public RenderScriptProgram,
-                            public testing::WithParamInterface<ProgramFailureCase> {};
-
-TEST_P(RenderScriptFailure, OneLineNoFile)
-{
-    const auto& c = GetParam();
-    writeScript("s.vns", c.script);
-    EXPECT_NE(run({"-o", file("out.wav").string(), (m_dir / "s.vns").string()}), 0);
-    EXPECT_NE(m_err.find(c.message), std::string::npos) << m_err;
-    EXPECT_EQ(std::count(m_err.begin(), m_err.end(), '\n'), 1) << m_err;
-    EXPECT_TRUE(noFiles());
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, RenderScriptFailure,
-    testing::Values(ProgramFailureCase{"InvalidCommand", "tone 440 1 0 50 100 \r\nbeep\r\nend\r\n",
-                                       "An invalid script command was found in line 2"},
-                    ProgramFailureCase{"BadDelay", "tone 440 1 0 50 100 \r\ndelay 2.5\r\nend\r\n",
-                                       "'2.5' is not a valid integer value"}),
-    [](const auto& test) { return std::string(test.param.name); });
-
 TEST_F(RenderScriptProgram, RefusesMissingScriptAndToneOptions)
 {
     EXPECT_NE(run({"-o", file("out.wav").string(), (m_dir / "missing.vns").string()}), 0);
@@ -389,8 +370,9 @@ INSTANTIATE_TEST_SUITE_P(Table, RenderScriptFormat,
                                          FormatCase{"Aiff8", "x.aif", "8", SF_FORMAT_AIFF}),
                          [](const auto& test) { return std::string(test.param.name); });
 
-// Where the generator shows an error and plays on, or ends the run at a tone the output
-// refuses, the file keeps what was rendered and the status says that something failed.
+// Where the generator shows an error and plays on, or ends the run at a line (an invalid
+// line, a missing end, a delay that is no whole number, a line it refuses to start), the
+// file keeps what was rendered before and the status says that something failed.
 struct GoesOnCase {
     const char* name;
     std::string script;
@@ -420,7 +402,19 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(GoesOnCase{"LevelNotWhole", "tone 440 1 0 50 50.5\r\ndelay 1\r\nend\r\n",
                                "line 1: '50.5' is not a valid integer value", 2 * 44100},
                     GoesOnCase{"NoSamples", "tone 440 1\r\ntone 440 0\r\ntone 440 1\r\nend\r\n",
-                               "line 2: There must be at least one filled buffer", 44100}),
+                               "line 2: There must be at least one filled buffer", 44100},
+                    GoesOnCase{"InvalidCommand", "tone 440 1 0 50 100 \r\nbeep\r\nend\r\n",
+                               "line 2: An invalid script command was found in line 2", 44100},
+                    GoesOnCase{"InvalidFirstLine", "beep 5\r\ntone 440 1\r\nend\r\n",
+                               "line 1: An invalid script command was found in line 1", 0},
+                    GoesOnCase{"MissingEnd", "tone 440 1 0 50 100 \r\ndelay 1\r\n",
+                               "line 3: An invalid script command was found in line 3", 2 * 44100},
+                    GoesOnCase{"BadDelay", "tone 440 1 0 50 100 \r\ndelay 2.5\r\nend\r\n",
+                               "line 2: '2.5' is not a valid integer value", 44100},
+                    GoesOnCase{"OutOfRange", "tone 440 1 0 50 100 \r\ntone 30000\r\nend\r\n",
+                               "line 2: The frequency (30000 Hz) must be above 0 and below "
+                               "22050 Hz, half the sample rate.",
+                               44100}),
     [](const auto& test) { return std::string(test.param.name); });
 
 // A line past the reader's limit, even one that never ends, stops the rendering with

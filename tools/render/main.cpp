@@ -1,6 +1,7 @@
-// Varnel_Render: writes one tone or sweep, or a whole tone script, exactly as the
-// generator's engine produces it, to a sound file. Prints nothing on success; one line
-// on standard error and a non-zero exit on failure, leaving no partial file. An
+// Varnel_Render: writes one tone or sweep, or a whole tone script, to a sound file: the
+// engine's exact samples, or with --as-played what the generator's output plays. Prints
+// nothing on success; one line on standard error and a non-zero exit on failure,
+// leaving no partial file (a script's file keeps the lines before a fault). An
 // interrupt (SIGINT, SIGTERM, SIGHUP) removes the unfinished file and ends the program
 // by that signal, silently.
 
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
@@ -41,24 +43,36 @@ constexpr std::string_view kUsage =
 
 Renders one tone or sweep of the Varnel Generator's engine to a sound file, mono
 unless --channels says otherwise: one start of the tone with Loop off, exactly
-duration x sample rate samples.
+duration x sample rate samples (the engine's exact samples).
 The format follows the name: .flac, .aiff (or .aif), WAV otherwise.
 
-With a tone script, renders the script as the generator plays it: its tone and
-sweep lines one after another, its delays as silence; pause and rem lines are
-skipped, and an end or repeat line ends the rendering. A tone that the
-generator's output would refuse to start (one no longer than its first buffer of
-16384 bytes) ends the rendering with the output's error. The output options are
---bandwidth, --bits, --wave, --offset, --ramp and --channels.
+With a tone script, renders the script as the generator's runner steps through
+it: its tone and sweep lines one after another, its delays as silence; pause and
+rem lines are skipped, and an end or repeat line ends the rendering. A line the
+generator would not play to the end of the script (an invalid line, a missing
+end, a delay that is no whole number, a frequency outside the band, a tone its
+output would refuse to start) ends the file there, with the message on standard
+error and exit status 1; the file holds the lines before it. The output options
+are --bandwidth, --bits, --wave, --offset, --ramp, --channels and the buffer
+options below.
+
+With --as-played, each tone is written as the generator's output plays it: in
+whole buffers, so a tone is cut at the last buffer before its end, or followed by
+its last sample held to the end of the first buffers; delays last as long as the
+generator waits (at least 0.1 s). The restarts of the output between lines, a
+silence of about 0.05 to 0.3 s depending on the sound server, are not rendered.
 
 An interrupt removes the unfinished file. While standard error is a terminal, a
 long rendering shows its progress there.
 
 With --timeline, renders nothing and prints what the generator's script runner
-does at each line: start, duration, frequencies as the engine plays them, level
-and pulses, the runner's messages, and the total time (one pass of a repeat).
-The exit status is 1 when the runner would report an error. --csv prints the
-same as CSV.
+does at each line: start, duration, the length heard as the output plays it and
+the held sample in it, frequencies as the engine plays them, level and pulses,
+the runner's messages, the total heard (one pass of a repeat) with an allowance
+for the restarts of the output, and the settings it assumed. The exit status is
+1 when the runner would report an error. --csv prints the same as CSV. Its
+output settings default to the generator's own: bandwidth 11025, 16 bits, 4
+buffers of 16384 bytes.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):
@@ -71,7 +85,7 @@ not a number becomes the field's default):
   --pulses TEXT        pulses per second; 0 is a continuous tone (default 0)
   --duty TEXT          sounding part of each pulse in percent (default 50)
   --bandwidth TEXT     5512.5, 11025, 22050, 24000 or 48000 Hz; the sample rate is
-                       twice the bandwidth (default 22050)
+                       twice the bandwidth (default 22050; 11025 with --timeline)
   --bits 8|16          sample width (default 16)
   --wave sine|square|triangular   wave form (default sine)
   --offset             shift the signal into the positive half of the range
@@ -82,6 +96,13 @@ not a number becomes the field's default):
                        mono writes one channel (default); the others write two:
                        the tone on both, on the left or the right only (silence
                        on the other), or on both with the right one inverted
+  --buffer-size BYTES  the generator's buffer size: 4096, 8192, 16384, 32768 or
+                       64536 (default 16384)
+  --buffers N          the generator's number of buffers: 2, 3 or 4 (default 4)
+  --exact-length       the generator's Tools > Exact Tone Length: its output plays
+                       each tone's samples exactly, and a tone shorter than one
+                       buffer plays
+  --as-played          write each tone as the generator's output plays it (above)
   --timeline           print the script's timeline instead of rendering it
   --csv                with --timeline: print it as CSV
   -h, --help           show this help
@@ -93,9 +114,6 @@ constexpr std::array<std::string_view, engine::kOutputChannelsItems> kChannelNam
 
 // Longer ramps than this are no soft start but a fade, which a sweep does better.
 constexpr std::int32_t kMaxRampMs = 1000;
-
-constexpr std::array<std::string_view, 5> kBandwidths = {"5512.5", "11025", "22050", "24000",
-                                                         "48000"};
 
 class UsageError : public std::runtime_error {
 public:
@@ -110,7 +128,37 @@ struct Options {
     bool version = false;
     bool timeline = false;
     bool csv = false;
+    bool bandwidthGiven = false;
+    OutputBuffers buffers;
+    bool asPlayed = false;
 };
+
+// The whole numbers of `list`, for a message: "2, 3 or 4".
+template <std::size_t N>
+std::string choices(const std::int32_t (&list)[N])
+{
+    std::string text;
+    for (std::size_t i = 0; i < N; ++i)
+        text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::to_string(list[i]);
+    return text;
+}
+
+// `text` as one of the whole numbers of `list`; a UsageError naming `option` otherwise.
+template <std::size_t N>
+std::int32_t listValue(const std::string& text, const std::int32_t (&list)[N],
+                       const std::string& option)
+{
+    std::int32_t value = 0;
+    try {
+        value = script::StrToInt(text);
+    } catch (const script::ConversionError&) {
+        value = -1;
+    }
+    if (std::find(std::begin(list), std::end(list), value) == std::end(list) ||
+        text != std::to_string(value))
+        throw UsageError(option + " must be " + choices(list));
+    return value;
+}
 
 volatile std::sig_atomic_t g_signal = 0;
 
@@ -292,9 +340,19 @@ Options parseOptions(int argc, char** argv)
             options.tone.signal.DutyCycle = value();
         } else if (option == "--bandwidth") {
             const std::string bandwidth = value();
-            if (std::find(kBandwidths.begin(), kBandwidths.end(), bandwidth) == kBandwidths.end())
+            if (std::find(std::begin(engine::kBandwidthTexts), std::end(engine::kBandwidthTexts),
+                          bandwidth) == std::end(engine::kBandwidthTexts))
                 throw UsageError("--bandwidth must be one of 5512.5, 11025, 22050, 24000, 48000");
             options.tone.signal.FSList = bandwidth;
+            options.bandwidthGiven = true;
+        } else if (option == "--buffer-size") {
+            options.buffers.BufferSize = listValue(value(), engine::kBufferSizes, "--buffer-size");
+        } else if (option == "--buffers") {
+            options.buffers.NumBuffers = listValue(value(), engine::kBufferCounts, "--buffers");
+        } else if (option == "--exact-length") {
+            options.buffers.ExactLength = true;
+        } else if (option == "--as-played") {
+            options.asPlayed = true;
         } else if (option == "--bits") {
             const std::string bits = value();
             if (bits != "8" && bits != "16")
@@ -342,6 +400,8 @@ Options parseOptions(int argc, char** argv)
         return options;
     if (options.csv && !options.timeline)
         throw UsageError("--csv needs --timeline");
+    if (options.asPlayed && options.timeline)
+        throw UsageError("--as-played renders; --timeline shows what is heard anyway");
     if (options.timeline && options.script.empty())
         throw UsageError("--timeline needs a script");
     if (options.output.empty() && !options.timeline)
@@ -379,9 +439,19 @@ void render(Options& options)
     }
     if (state.SamplesPerTone <= 0)
         throw UsageError("the duration gives no samples: nothing to write");
+    std::int64_t frames = state.SamplesPerTone;
+    if (options.asPlayed) {
+        const engine::PlayedTone played = engine::PlayTone(
+            state.SamplesPerTone, outputBufferFrames(options.tone, options.buffers),
+            options.buffers.NumBuffers, options.buffers.ExactLength);
+        if (played.refused)
+            throw UsageError("the generator's output would refuse to start this tone (There "
+                             "must be at least one filled buffer)");
+        frames = played.heardFrames;
+    }
     const SoundFileFormat format = soundFileFormatFor(options.output);
     const std::int32_t channels = engine::ChannelCount(options.tone.Channels);
-    if (state.SamplesPerTone > maxFramesFor(format, options.tone.Quantization, channels))
+    if (frames > maxFramesFor(format, options.tone.Quantization, channels))
         throw UsageError("the tone is too long for this file format; write a .flac file");
     const std::int64_t width = (options.tone.Quantization == 16 ? 2 : 1) * channels;
     SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization, channels);
@@ -389,16 +459,20 @@ void render(Options& options)
                     "the tone is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
     if (stderrIsTerminal())
-        sink.showProgress(state.SamplesPerTone * width);
-    renderTone(state, options.tone, sink);
+        sink.showProgress(frames * width);
+    if (options.asPlayed)
+        renderTonePlayed(state, options.tone, options.buffers, sink);
+    else
+        renderTone(state, options.tone, sink);
     if (g_signal != 0)
         throw Interrupted();
     writer.commit();
 }
 
-// Renders the script; returns the exit status: 1 when the script showed an error that
-// the generator plays on from, or ended at a line the output refused (the file then
-// holds what came before), 0 otherwise.
+// Renders the script; returns the exit status: 1 when the script showed an error, be it
+// one the generator plays on from or one that ends the run there (an invalid line, a
+// missing end, a delay that is no whole number, a line the generator refuses to start;
+// the file then holds what came before), 0 otherwise.
 int renderScriptFile(const Options& options)
 {
     ScriptOutput output;
@@ -408,6 +482,8 @@ int renderScriptFile(const Options& options)
     output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
     output.RampMs = options.tone.RampMs;
     output.Channels = options.tone.Channels;
+    output.Buffers = options.buffers;
+    output.AsPlayed = options.asPlayed;
     const SoundFileFormat format = soundFileFormatFor(options.output);
     const std::int32_t channels = engine::ChannelCount(output.Channels);
     const std::int64_t width = (output.Quantization == 16 ? 2 : 1) * channels;
@@ -433,6 +509,10 @@ int renderScriptFile(const Options& options)
         renderScript(cursor, output, sink, report);
     } catch (const OutputRefusedError& error) {
         report(error.lineNumber(), error.what());
+    } catch (const ScriptCommandError& error) {
+        report(cursor.lineNumber(), error.what());
+    } catch (const script::ConversionError& error) {
+        report(cursor.lineNumber(), error.what());
     } catch (const script::LineTooLongError& error) {
         throw std::runtime_error(options.script + ": " + error.what());
     }
@@ -445,11 +525,16 @@ int renderScriptFile(const Options& options)
 int printTimeline(const Options& options)
 {
     script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
+    // The generator's own defaults, unless told otherwise.
     timeline::TimelineOutput output;
-    output.FSList = options.tone.signal.FSList;
+    if (options.bandwidthGiven)
+        output.FSList = options.tone.signal.FSList;
     output.Quantization = options.tone.Quantization;
+    output.BufferSize = options.buffers.BufferSize;
+    output.NumBuffers = options.buffers.NumBuffers;
+    output.ExactLength = options.buffers.ExactLength;
     const timeline::Timeline timeline = timeline::ScriptTimeline(cursor, output);
-    std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline));
+    std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline, output));
     return timeline.hasError ? 1 : 0;
 }
 

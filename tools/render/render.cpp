@@ -40,4 +40,40 @@ void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& s
     }
 }
 
+std::int32_t outputBufferFrames(const ToneTexts& tone, const OutputBuffers& buffers)
+{
+    // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
+    const std::int32_t channels = engine::ChannelCount(tone.Channels);
+    const std::int32_t frameBytes = (tone.Quantization == 16 ? 2 : 1) * channels;
+    return engine::OutputFillBytes(buffers.BufferSize * channels, frameBytes) / frameBytes;
+}
+
+void renderTonePlayed(engine::EngineState& state, const ToneTexts& tone,
+                      const OutputBuffers& buffers, SampleSink& sink)
+{
+    const engine::FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage,
+                                        tone.Quantization};
+    engine::ToneShaper shaper({engine::RampSamples(tone.RampMs, state.SampleRate), tone.Channels,
+                               tone.Quantization, state.OffsetEnabled});
+    engine::StartTone(state);
+    shaper.start();
+    const std::int32_t bytes = outputBufferFrames(tone, buffers) * shaper.frameBytes();
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));
+    engine::OutputBufferRule rule(buffers.NumBuffers, buffers.ExactLength);
+    while (!rule.ended() && rule.fillsMore()) {
+        std::int32_t size = bytes;
+        const bool more = engine::FillOutputBuffer(state, shaper, settings, buffers.ExactLength,
+                                                   buffer.data(), size);
+        switch (rule.next(more, size / shaper.frameBytes())) {
+        case engine::FillUse::Play:
+            sink.write(buffer.data(), static_cast<std::size_t>(size));
+            break;
+        case engine::FillUse::Refuse:
+            return;
+        case engine::FillUse::Drop:
+            break;
+        }
+    }
+}
+
 } // namespace varnel::render

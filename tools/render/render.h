@@ -3,6 +3,7 @@
 // fields into a sink of sample bytes.
 
 #include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "generator/engine/shaping.h"
 
@@ -40,5 +41,23 @@ engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone);
 // SamplesPerTone samples (none when that is 0 or less) to the sink, rising and falling
 // over the tone's ramp time, in frames of the tone's channels.
 void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& sink);
+
+// The generator's output buffers: requested bytes per buffer (of one channel's frames,
+// as the Buffer Size list gives it), their number, and Tools > Exact Tone Length.
+struct OutputBuffers {
+    std::int32_t BufferSize = engine::kDefaultBufferSize;
+    std::int32_t NumBuffers = engine::kDefaultBufferCount;
+    bool ExactLength = false;
+};
+
+// The frames per buffer of the output for `tone`, as the generator sizes them.
+std::int32_t outputBufferFrames(const ToneTexts& tone, const OutputBuffers& buffers);
+
+// One start of the tone as the generator's output plays it (engine::PlayTone): its
+// fills, made as the generator makes them, written whole where the output plays them,
+// the held sample after the tone's end included. Writes nothing for a tone the output
+// refuses to start.
+void renderTonePlayed(engine::EngineState& state, const ToneTexts& tone,
+                      const OutputBuffers& buffers, SampleSink& sink);
 
 } // namespace varnel::render

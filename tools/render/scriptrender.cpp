@@ -5,14 +5,15 @@
 #include "scriptformat/scriptline.h"
 
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 namespace varnel::render {
 
 using script::ScriptCommand;
 
-OutputRefusedError::OutputRefusedError(int lineNumber)
-    : std::runtime_error("There must be at least one filled buffer"), m_lineNumber(lineNumber)
+OutputRefusedError::OutputRefusedError(int lineNumber, const std::string& message)
+    : std::runtime_error(message), m_lineNumber(lineNumber)
 {}
 
 namespace {
@@ -23,7 +24,8 @@ namespace {
 class ScriptedWindow {
 public:
     ScriptedWindow(const ScriptOutput& output, SampleSink* sink, ScriptErrorReport report)
-        : m_sink(sink), m_report(std::move(report)), m_bufferSize(output.BufferSize)
+        : m_sink(sink), m_report(std::move(report)), m_buffers(output.Buffers),
+          m_asPlayed(output.AsPlayed)
     {
         m_tone.signal.FSList = output.FSList;
         m_tone.signal.chkPositiveOffset = output.chkPositiveOffset;
@@ -64,18 +66,18 @@ public:
 
     void delay(const script::GeneratorFieldStore& fields)
     {
-        const std::int64_t seconds = script::StrToInt(script::DelayLineFields(fields).duration());
-        if (!m_sink) {
-            m_samples += std::max<std::int64_t>(seconds, 0) * m_sampleRate;
-            return;
+        std::int64_t seconds = 0;
+        try {
+            seconds = script::StrToInt(script::DelayLineFields(fields).duration());
+        } catch (const script::ConversionError&) {
+            // The generator converts the field after the first round of its wait.
+            if (m_asPlayed)
+                silence(m_sampleRate / 10);
+            throw;
         }
-        const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
-        const std::int64_t width =
-            (m_tone.Quantization == 16 ? 2 : 1) * engine::ChannelCount(m_tone.Channels);
-        const std::vector<std::uint8_t> silence(static_cast<std::size_t>(m_sampleRate * width),
-                                                zeroLine);
-        for (std::int64_t second = 0; second < seconds; ++second)
-            m_sink->write(silence.data(), silence.size());
+        // The generator waits in rounds of 0.1 s, at least one.
+        silence(m_asPlayed ? std::max<std::int64_t>(10 * seconds, 1) * m_sampleRate / 10
+                           : std::max<std::int64_t>(seconds, 0) * m_sampleRate);
     }
 
     void setLineNumber(int lineNumber) { m_lineNumber = lineNumber; }
@@ -115,25 +117,50 @@ private:
         }
     }
 
-    // On/Off: derive the state (a start goes ahead whatever the range check says), then
-    // one run of the tone with Loop off. A tone that the output's first fill already
-    // ends leaves it nothing queued, and it refuses to start.
+    // `frames` frames of the zero line.
+    void silence(std::int64_t frames)
+    {
+        if (!m_sink) {
+            m_samples += frames;
+            return;
+        }
+        const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
+        const std::int64_t width =
+            (m_tone.Quantization == 16 ? 2 : 1) * engine::ChannelCount(m_tone.Channels);
+        const std::vector<std::uint8_t> second(static_cast<std::size_t>(m_sampleRate * width),
+                                               zeroLine);
+        for (; frames > 0; frames -= m_sampleRate) {
+            m_sink->write(second.data(), static_cast<std::size_t>(
+                                             std::min<std::int64_t>(frames, m_sampleRate) * width));
+        }
+    }
+
+    // On/Off: derive the state; a frequency outside the band refuses the start. Then one
+    // run of the tone with Loop off, which the output refuses to start when its first
+    // fill leaves nothing to play.
     void start()
     {
         engine::ApplySignalTexts(m_state, m_tone.signal);
-        const std::int32_t width = m_tone.Quantization == 16 ? 2 : 1;
-        if (engine::FirstFillEndsTone(m_state.SamplesPerTone,
-                                      engine::OutputFillBytes(m_bufferSize, width) / width))
+        if (const std::optional<std::string> refusal = engine::FrequencyRangeRefusal(
+                m_tone.signal.fEdit, m_tone.signal.fInit, m_tone.signal.fFinal, m_state.SampleRate))
+            throw OutputRefusedError(m_lineNumber, *refusal);
+        const engine::PlayedTone played =
+            engine::PlayTone(m_state.SamplesPerTone, outputBufferFrames(m_tone, m_buffers),
+                             m_buffers.NumBuffers, m_buffers.ExactLength);
+        if (played.refused)
             throw OutputRefusedError(m_lineNumber);
-        if (m_sink)
-            renderTone(m_state, m_tone, *m_sink);
+        if (!m_sink)
+            m_samples += m_asPlayed ? played.heardFrames : m_state.SamplesPerTone;
+        else if (m_asPlayed)
+            renderTonePlayed(m_state, m_tone, m_buffers, *m_sink);
         else
-            m_samples += m_state.SamplesPerTone;
+            renderTone(m_state, m_tone, *m_sink);
     }
 
     SampleSink* m_sink;
     ScriptErrorReport m_report;
-    std::int32_t m_bufferSize;
+    OutputBuffers m_buffers;
+    bool m_asPlayed;
     int m_lineNumber = 0;
     std::int64_t m_samples = 0;
     engine::EngineState m_state;

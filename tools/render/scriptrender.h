@@ -21,9 +21,12 @@ struct ScriptOutput {
     bool chkPositiveOffset = false;
     std::int32_t RampMs = 0; // each tone and sweep line rises and falls over it
     engine::OutputChannels Channels = engine::OutputChannels::Mono;
-    // The output's buffer size in bytes (the generator's default): a tone that its
-    // first fill already ends is refused, as the output refuses it.
-    std::int32_t BufferSize = 16384;
+    // The output's buffers (the generator's defaults): they decide which tones the
+    // output refuses to start, and what it plays of a tone.
+    OutputBuffers Buffers;
+    // Each tone as the output plays it (renderTonePlayed) instead of its exact samples,
+    // and each delay as long as the generator waits (at least 0.1 s).
+    bool AsPlayed = false;
 };
 
 // A line whose command word is no command; the message is the generator's own.
@@ -32,12 +35,15 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// A tone or sweep line that the sound output would refuse to start: one whose first
-// fill already ends it (a duration of 0 or less, or a tone no longer than one buffer).
-// The message is the output's own.
+// A tone or sweep line that the generator refuses to start: a frequency outside the
+// band (with the generator's message), or one that the sound output refuses, whose first
+// fill leaves nothing to play (a duration of 0 or less, or, without exact length, a tone
+// no longer than one buffer; the output's own message).
 class OutputRefusedError : public std::runtime_error {
 public:
-    explicit OutputRefusedError(int lineNumber);
+    explicit OutputRefusedError(int lineNumber,
+                                const std::string& message = "There must be at least one "
+                                                             "filled buffer");
 
     int lineNumber() const { return m_lineNumber; }
 
@@ -51,16 +57,18 @@ using ScriptErrorReport = std::function<void(int lineNumber, const std::string& 
 
 // Plays the script from `cursor` into `sink` until an end or a repeat line, as the
 // generator would play it with `output` set in its window: every tone or sweep line is
-// a fresh start of the engine with Loop off and exactly SamplesPerTone samples, the
-// engine state (its held sample included) going on from line to line; a delay of N
-// seconds is N seconds of the zero line (nothing for 0 or less); pause and rem lines
+// a fresh start of the engine with Loop off and exactly SamplesPerTone samples (as the
+// output plays them with AsPlayed), the engine state (its held sample included) going
+// on from line to line; a delay of N seconds is N seconds of the zero line (nothing for
+// 0 or less; with AsPlayed N x 10 rounds of 0.1 s, at least one); pause and rem lines
 // are skipped. A level text that is no whole number goes to `report`, and the line
 // plays with the level before it.
 //
 // Throws ScriptCommandError for a line that is no command (a missing end included),
 // ConversionError for a delay that is no whole number, OutputRefusedError for a line the
-// output would refuse (what was written before it stays), FileError when the script
-// cannot be read, LineTooLongError for a line the reader refuses.
+// generator would refuse to start, FileError when the script cannot be read,
+// LineTooLongError for a line the reader refuses. What was written before stays, and
+// the cursor's lineNumber() is the line that failed.
 void renderScript(script::GeneratorScriptCursor& cursor, const ScriptOutput& output,
                   SampleSink& sink, const ScriptErrorReport& report);
 

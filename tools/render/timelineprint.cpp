@@ -102,20 +102,23 @@ std::string timelineCsv(const timeline::Timeline& timeline)
                (row.freqEnd ? fixed3(*row.freqEnd) : "") + ',' + std::string(sweepWord(row.sweep)) +
                ',' + (row.levelDb ? std::to_string(*row.levelDb) : "") + ',' +
                (pulsed ? std::to_string(row.pulsesPerSecond) : "") + ',' +
-               (pulsed ? trimmed3(row.dutyPercent) : "") + ',' + csvField(oneLine(row.note)) + '\n';
+               (pulsed ? trimmed3(row.dutyPercent) : "") + ',' + csvField(oneLine(row.note)) + ',' +
+               fixed3(row.heard) + ',' + fixed3(row.held) + '\n';
     }
     return csv;
 }
 
-std::string timelineTable(const timeline::Timeline& timeline)
+std::string timelineTable(const timeline::Timeline& timeline,
+                          const timeline::TimelineOutput& output)
 {
-    std::string table = "line  command  start      duration    frequency, level, pulses\n";
+    std::string table =
+        "line  command  start      duration    heard       frequency, level, pulses\n";
     for (const timeline::TimelineRow& row : timeline.rows) {
-        char head[96];
-        std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s", row.line,
+        char head[128];
+        std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s  %-10s", row.line,
                       row.command == ScriptCommand::None ? "?" : commandWord(row.command).data(),
                       timeline::timelineClock(row.start).c_str(),
-                      (fixed3(row.duration) + " s").c_str());
+                      (fixed3(row.duration) + " s").c_str(), (fixed3(row.heard) + " s").c_str());
         std::string text = head;
         if (row.freqStart) {
             text += "  " + fixed3(*row.freqStart);
@@ -128,6 +131,8 @@ std::string timelineTable(const timeline::Timeline& timeline)
                 text += ", " + std::to_string(row.pulsesPerSecond) + "/s at " +
                         trimmed3(row.dutyPercent) + " %";
         }
+        if (row.held > 0)
+            text += ", then its last sample held " + fixed3(row.held) + " s";
         if (row.command == ScriptCommand::Pause)
             text += "  waits for the user";
         if (row.command == ScriptCommand::Repeat)
@@ -138,11 +143,13 @@ std::string timelineTable(const timeline::Timeline& timeline)
             text.pop_back();
         table += text + '\n';
     }
-    table +=
-        "total " + timeline::timelineClock(timeline.total) + " (" + fixed3(timeline.total) + " s)";
+    table += "total " + timeline::timelineClock(timeline.total) + " (" + fixed3(timeline.total) +
+             " s) heard";
     if (!timeline.rows.empty() && timeline.rows.back().command == ScriptCommand::Repeat)
         table += ", one pass";
-    table += '\n';
+    if (timeline.startedTones > 0)
+        table += " " + std::string(timeline::kRestartAllowanceText);
+    table += "\nassumed: " + timeline::outputSettingsText(output) + '\n';
     return table;
 }
 
