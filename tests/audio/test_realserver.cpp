@@ -561,8 +561,11 @@ int main(int argc, char** argv)
         return 77;
     }
     if (QStandardPaths::findExecutable("sox").isEmpty()) {
-        std::puts("SKIPPED: sox is not installed (scripts/install-deps)");
-        return 77;
+        // Under CI the packages are all installed; a missing one is a fault there.
+        const bool ci = qgetenv("CI") == "true";
+        std::puts(ci ? "FAIL: sox is not installed (scripts/install-deps --test)"
+                     : "SKIPPED: sox is not installed (scripts/install-deps --test)");
+        return ci ? 1 : 77;
     }
     QCoreApplication app(argc, argv);
     TestRealServer test;
