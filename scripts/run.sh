@@ -6,7 +6,8 @@ cd "$(dirname "$0")/.."
 
 scripts/install-deps --run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# The three programs only: the tests are built by scripts/test.sh.
+cmake --build build -j "$(nproc)" --target Varnelsig Varnel_Quillpad Varnel_Render
 
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
     cat >&2 <<'HINT'
