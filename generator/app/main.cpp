@@ -90,11 +90,11 @@ int main(int argc, char* argv[])
                                 firstParameter});
     TfrmScript frmScript(frmGenerator);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
-    CompanionWindows companionWindows(frmGenerator,
-                                      createScreensaverInhibitor(frmGenerator, [&frmGenerator] {
-                                          frmGenerator.screensaverUnavailable();
-                                      }),
-                                      shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
+    CompanionWindows companionWindows(
+        frmGenerator,
+        createScreensaverInhibitor(frmGenerator,
+                                   [&frmGenerator] { frmGenerator.screensaverUnavailable(); }),
+        shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
     ScriptRunner runner(frmGenerator, frmScript, messages,
                         std::make_unique<QtScriptRunnerPlatform>());
 
