@@ -87,8 +87,9 @@ chmod 700 "$dir/runtime"
 export HOME="$dir/home" XDG_RUNTIME_DIR="$dir/runtime" XDG_CONFIG_HOME="$dir/home/.config"
 export XDG_STATE_HOME="$dir/home/.local/state" XDG_DATA_HOME="$dir/home/.local/share"
 unset PULSE_SINK PULSE_SOURCE ALSA_CONFIG_PATH PIPEWIRE_REMOTE DISPLAY WAYLAND_DISPLAY
-# Errors only, into our own log rather than the journal.
-export PIPEWIRE_DEBUG=1 PIPEWIRE_LOG_SYSTEMD=false
+# Errors only, into our own logs rather than the journal; and the debug messages of the
+# PulseAudio server, which report a stream it ran dry of ("underrun read:").
+export PIPEWIRE_DEBUG="1,mod.protocol-pulse:4" PIPEWIRE_LOG_SYSTEMD=false
 
 # Without real-time scheduling a busy machine (a parallel test run) makes the graph
 # miss its short cycles, heard as dropouts: cycles of at least 1024 frames (21 ms) make
@@ -166,7 +167,8 @@ ended() {
         kill -0 "$pid" 2>/dev/null && continue
         wait "$pid"
         status=$?
-        reason="$name ended with status $status: $(tail -n 3 "$dir/$name.log" | tr '\n' ' ')"
+        reason="$name ended with status $status: $(grep -v '^\[D\]' "$dir/$name.log" | tail -n 3 |
+            tr '\n' ' ')"
         return 0
     done
     return 1
@@ -205,6 +207,11 @@ export VARNEL_PIPEWIRE_PID="$pipewire_pid" VARNEL_WIREPLUMBER_PID="$wireplumber_
 export VARNEL_PIPEWIRE_PULSE_PID="$pulse_pid"
 # The process that ends or freezes the sound on either route when killed or stopped.
 export VARNEL_KILL_PID="$pipewire_pid" VARNEL_FREEZE_PID="$pipewire_pid"
+# Route A's streams go through pipewire-pulse, which logs each one it ran dry of; route
+# B's reach PipeWire directly, which keeps no such report.
+if [[ "$route" == A ]]; then
+    export VARNEL_SERVER_LOG="$dir/pipewire-pulse.log" VARNEL_SERVER_UNDERRUN='\] underrun read:'
+fi
 if [[ "$route" == B ]]; then
     # Debian's pulse hook would make a running PulseAudio server ALSA's default device;
     # the program under test finds none. The recorder reaches the server through this.

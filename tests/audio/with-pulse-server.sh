@@ -65,6 +65,8 @@ fi
 pactl set-default-sink varnel_null
 
 export VARNEL_PULSE_PID="$server" VARNEL_PULSE_DIR="$dir" VARNEL_PULSE_MONITOR=varnel_null.monitor
+# Where the server reports a stream it ran dry of (logged at the debug level).
+export VARNEL_SERVER_LOG="$dir/server.log" VARNEL_SERVER_UNDERRUN="end of underrun"
 # The process that ends or freezes the sound when it is killed or stopped.
 export VARNEL_KILL_PID="$server" VARNEL_FREEZE_PID="$server" VARNEL_SOUND_SERVER=pulseaudio
 "$@"
