@@ -121,9 +121,16 @@ installed() { awk '$1 == "ii" { sub(/:.*/, "", $2); print $2 }' "$1" | sort -u; 
 inside 'bash /root/varnel/scripts/install-deps --list test' | sort -u >"$logs/test-packages.txt"
 comm -13 <(installed "$logs/dpkg-before-run.txt") <(installed "$logs/dpkg-after-run.txt") \
     >"$logs/installed-by-run.txt"
-intruders=$(comm -12 "$logs/installed-by-run.txt" "$logs/test-packages.txt" | tr '\n' ' ')
-echo "run.sh installed $(wc -l <"$logs/installed-by-run.txt") packages"
-if [[ -n "$intruders" ]]; then
+# A package of the test list that a package of the run list depends on (dpkg-dev through
+# build-essential, say) is needed to build anyway; any other is test-only.
+inside 'apt-cache depends --recurse --no-recommends --no-suggests --no-conflicts --no-breaks \
+    --no-replaces --no-enhances $(bash /root/varnel/scripts/install-deps --list run)' |
+    grep -E '^[a-z0-9]' | sort -u >"$logs/run-closure.txt"
+shared=$(comm -12 "$logs/installed-by-run.txt" "$logs/test-packages.txt")
+intruders=$(comm -23 <(echo "$shared") "$logs/run-closure.txt" | tr '\n' ' ')
+echo "run.sh installed $(wc -l <"$logs/installed-by-run.txt") packages; of the test list, only" \
+    "what building needs anyway: $(echo "$shared" | tr '\n' ' ')"
+if [[ -n "${intruders// /}" ]]; then
     echo "FAIL: run.sh installed test-only packages: $intruders"
     failures=$((failures + 1))
 fi
