@@ -222,9 +222,9 @@ public:
 
     bool kept() const { return !m_path.isEmpty() && !m_pattern.pattern().isEmpty(); }
 
-    // The reports of dropouts inside a tone of `seconds`. Every stream reports one as it
-    // starts, before its first data, and PipeWire's once more as it ends: reports within
-    // 0.1 s of the first one, and from `seconds` after it on, are those.
+    // The reports of dropouts inside a tone of `seconds`. Every stream reports a few as
+    // it starts, before its first data (one after another, a few ms apart at most), and
+    // PipeWire's once more as it ends (`seconds` after the first one and later).
     int dropouts(double seconds) const
     {
         QFile file(m_path);
@@ -239,9 +239,14 @@ public:
             if (match.hasMatch() && m_pattern.match(text).hasMatch())
                 times.push_back(match.captured(1).toDouble());
         }
-        return static_cast<int>(std::count_if(times.begin(), times.end(), [&](double t) {
-            return t > times.front() + 0.1 && t < times.front() + seconds;
-        }));
+        if (times.empty())
+            return 0;
+        std::size_t start = 0;
+        while (start + 1 < times.size() && times[start + 1] - times[start] < 0.01)
+            ++start;
+        return static_cast<int>(
+            std::count_if(times.begin() + std::ptrdiff_t(start) + 1, times.end(),
+                          [&](double t) { return t < times.front() + seconds; }));
     }
 
 private:
