@@ -93,7 +93,8 @@ for program in Varnelsig Varnel_Quillpad Varnel_Render; do
     [[ -z $sections ]] || fail "$program: sections that Debian strips: $sections"
 done
 
-lintian_out=$(timeout 240 lintian --fail-on error "$deb" 2>&1)
+# lintian leaves a cache file of its own in the temporary folder: ours is removed.
+lintian_out=$(TMPDIR=$tmp timeout 240 lintian --fail-on error "$deb" 2>&1)
 status=$?
 [[ -n $lintian_out ]] && echo "$lintian_out"
 [[ $status -eq 0 ]] || fail "lintian (status $status)"
