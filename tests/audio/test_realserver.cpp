@@ -389,8 +389,9 @@ private slots:
         QFETCH(int, bits);
 
         // A silent gap inside the tone is a dropout. One of ours (our output's underrun
-        // counter) fails at once; one the server reported of its own (a loaded machine
-        // that starved it) gets one more try, and the failure says which it was.
+        // counter) fails at once. Any other is the server's: one it reported of its own (a
+        // stream it ran dry of on a loaded machine), or one it keeps no report of (PipeWire's
+        // graph stalls without a word); that gets one more try, and the failure says which.
         for (int attempt = 1;; ++attempt) {
             const ServerUnderruns serverUnderruns;
             Tone tone;
@@ -447,21 +448,18 @@ private slots:
                                         .arg(out.Underruns())
                                         .arg(gap)));
                 const int serverDropouts = serverUnderruns.dropouts(expectedSeconds);
-                if (serverDropouts > 0 && attempt == 1) {
-                    std::printf("the server reported %d dropouts of its own: %s; once more\n",
-                                serverDropouts, qPrintable(gap));
+                const QString whose =
+                    QString("not ours (our output counted no underrun): the server's, %1")
+                        .arg(serverDropouts > 0 ? QString("which reported %1 dropouts of its own")
+                                                      .arg(serverDropouts)
+                             : serverUnderruns.kept()
+                                 ? QString("which reported none")
+                                 : QString("which keeps no report of them here"));
+                if (attempt == 1) {
+                    std::printf("%s, %s; once more\n", qPrintable(gap), qPrintable(whose));
                     continue;
                 }
-                QFAIL(qPrintable(
-                    serverDropouts > 0
-                        ? QString("the server reported %1 dropouts of its own, on the second try "
-                                  "too: %2")
-                              .arg(serverDropouts)
-                              .arg(gap)
-                        : QString("neither our output nor the server%1 reported an underrun: %2")
-                              .arg(serverUnderruns.kept() ? ""
-                                                          : " (which keeps no such report here)")
-                              .arg(gap)));
+                QFAIL(qPrintable(QString("%1, on the second try too; %2").arg(gap, whose)));
             }
             // The whole tone, its end included.
             QVERIFY2(std::abs(seconds - expectedSeconds) < 0.005,
