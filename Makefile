@@ -7,6 +7,6 @@ test:
 format:
 	@bash scripts/format.sh
 build:
-	@scripts/install-deps
+	@scripts/install-deps --run
 	@cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 	@cmake --build build -j "$$(nproc)"

@@ -1,14 +1,22 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts the generator.
+# Installs what building and running need (never the test tools: no second sound
+# server, no display server), builds, and starts the generator.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps
+scripts/install-deps --run
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$(nproc)"
+# The three programs only: the tests are built by scripts/test.sh.
+cmake --build build -j "$(nproc)" --target Varnelsig Varnel_Quillpad Varnel_Render
 
 if [[ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" && -z "${QT_QPA_PLATFORM:-}" ]]; then
-    echo "No display: the generator needs a desktop. Without one, use build/bin/Varnel_Render -o tone.wav (renders tones to files), or start it under xvfb-run."
+    cat >&2 <<'HINT'
+No display: the generator needs a desktop. Without one, render tones to files:
+    build/bin/Varnel_Render -o tone.wav
+or start the generator on a virtual display that nobody sees (xvfb-run comes with the
+xvfb package, which this script does not install; as root, or through sudo):
+    apt-get install xvfb xauth && xvfb-run -a bash scripts/run.sh
+HINT
     exit 1
 fi
 exec build/bin/Varnelsig "$@"

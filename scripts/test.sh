@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the formatting, then builds and runs the whole
-# suite twice: a normal build, and one under AddressSanitizer and
-# UndefinedBehaviorSanitizer. Both must pass.
+# Installs what is missing (the test tools too: scripts/install-deps --test), checks the
+# formatting, then builds and runs the whole suite twice: a normal build, and one under
+# AddressSanitizer and UndefinedBehaviorSanitizer. Both must pass.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-scripts/install-deps
+scripts/install-deps --test
 scripts/format.sh --check
 
 jobs=$(nproc)

@@ -209,6 +209,52 @@ pid_t serverProcess(const char* variable)
     return static_cast<pid_t>(qEnvironmentVariableIntValue(variable));
 }
 
+// The sound server's own reports of a stream it ran dry of, written after this was made:
+// lines of the log in VARNEL_SERVER_LOG that match VARNEL_SERVER_UNDERRUN, as the
+// server scripts set them (none where the server keeps no such report).
+class ServerUnderruns {
+public:
+    ServerUnderruns()
+        : m_path(qEnvironmentVariable("VARNEL_SERVER_LOG")),
+          m_pattern(qEnvironmentVariable("VARNEL_SERVER_UNDERRUN")),
+          m_start(QFileInfo(m_path).size())
+    {}
+
+    bool kept() const { return !m_path.isEmpty() && !m_pattern.pattern().isEmpty(); }
+
+    // The reports of dropouts inside a tone of `seconds`. Every stream reports a few as
+    // it starts, before its first data (one after another, a few ms apart at most), and
+    // PipeWire's once more as it ends (`seconds` after the first one and later).
+    int dropouts(double seconds) const
+    {
+        QFile file(m_path);
+        if (!kept() || !file.open(QIODevice::ReadOnly) || !file.seek(m_start))
+            return 0;
+        // PulseAudio's "(  12.345|   0.001) D: ..." and PipeWire's "[D][00677.984513] ...".
+        static const QRegularExpression time(R"(^(?:\(\s*|\[[A-Z]\]\[)([0-9]+\.[0-9]+))");
+        std::vector<double> times;
+        for (const QByteArray& line : file.readAll().split('\n')) {
+            const QString text = QString::fromUtf8(line);
+            const auto match = time.match(text);
+            if (match.hasMatch() && m_pattern.match(text).hasMatch())
+                times.push_back(match.captured(1).toDouble());
+        }
+        if (times.empty())
+            return 0;
+        std::size_t start = 0;
+        while (start + 1 < times.size() && times[start + 1] - times[start] < 0.01)
+            ++start;
+        return static_cast<int>(
+            std::count_if(times.begin() + std::ptrdiff_t(start) + 1, times.end(),
+                          [&](double t) { return t < times.front() + seconds; }));
+    }
+
+private:
+    QString m_path;
+    QRegularExpression m_pattern;
+    qint64 m_start;
+};
+
 // Runs the event loop until `done` or `timeoutMs` has passed.
 template <typename Done>
 bool waitFor(Done done, int timeoutMs)
@@ -341,57 +387,93 @@ private slots:
         QFETCH(double, frequency);
         QFETCH(int, rate);
         QFETCH(int, bits);
-        Tone tone;
-        tone.wave = Wave(wave);
-        tone.frequency = frequency;
-        tone.rate = rate;
-        tone.bits = bits;
 
-        TAudioOut out(makePortAudioBackend());
-        out.setStereo(false);
-        out.setFrameRate(rate);
-        out.setQuantization(bits);
-        out.setNumBuffers(3);
-        out.setBufferSize(4096);
-        out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
-            return tone.fill(buffer, size);
-        };
-        bool stopped = false;
-        out.OnStop = [&] { stopped = true; };
+        // A silent gap inside the tone is a dropout. One of ours (our output's underrun
+        // counter) fails at once. Any other is the server's: one it reported of its own (a
+        // stream it ran dry of on a loaded machine), or one it keeps no report of (PipeWire's
+        // graph stalls without a word); that gets one more try, and the failure says which.
+        for (int attempt = 1;; ++attempt) {
+            const ServerUnderruns serverUnderruns;
+            Tone tone;
+            tone.wave = Wave(wave);
+            tone.frequency = frequency;
+            tone.rate = rate;
+            tone.bits = bits;
 
-        bool started = false;
-        const QString raw = scratch.filePath(QTest::currentDataTag()) + ".raw";
-        const auto recording = record(raw, [&] {
-            started = out.Start();
-            if (started)
-                waitFor([&] { return stopped; }, 10000);
-        });
-        QVERIFY2(started, qPrintable(out.ErrorMessage()));
-        QVERIFY(stopped);
-        QVERIFY(!out.Active());
-        QCOMPARE(out.ErrorMessage(), QString());
+            TAudioOut out(makePortAudioBackend());
+            out.setStereo(false);
+            out.setFrameRate(rate);
+            out.setQuantization(bits);
+            out.setNumBuffers(3);
+            out.setBufferSize(4096);
+            out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
+                return tone.fill(buffer, size);
+            };
+            bool stopped = false;
+            out.OnStop = [&] { stopped = true; };
 
-        const double amplitude = tone.level * 32767;
-        const Analysis heard = analyse(recording, amplitude);
-        QVERIFY2(heard.end > heard.start, "nothing was recorded");
-        const double expectedSeconds =
-            double(tone.fullFills) * out.BufferSize() / (bits / 8) / double(rate);
-        const double seconds = double(heard.end - heard.start) / kRecordRate;
-        std::printf("%s: heard %.4f s (expected %.4f s), %.2f Hz, rms %.0f, longest quiet %zu "
-                    "ending at %zu, underruns %d\n",
-                    QTest::currentDataTag(), seconds, expectedSeconds, heard.frequency, heard.rms,
-                    heard.longestQuietRun, heard.longestQuietEnd, out.Underruns());
-        // The whole tone, its end included.
-        QVERIFY2(std::abs(seconds - expectedSeconds) < 0.005, qPrintable(QString::number(seconds)));
-        QVERIFY(std::abs(heard.frequency - frequency) < frequency * 0.01);
-        const double soxHz = soxFrequency(raw, heard.start, heard.end, frequency);
-        QVERIFY2(std::abs(soxHz - frequency) < frequency * 0.01,
-                 qPrintable(QString::number(soxHz)));
-        const double expectedRms = tone.wave == Wave::Sine ? amplitude / std::sqrt(2.0) : amplitude;
-        QVERIFY2(std::abs(heard.rms - expectedRms) < expectedRms * 0.05,
-                 qPrintable(QString::number(heard.rms)));
-        // No dropout: no run of silence longer than 1 ms inside the tone.
-        QVERIFY(heard.longestQuietRun < kRecordRate / 1000);
+            bool started = false;
+            const QString raw = scratch.filePath(QTest::currentDataTag()) + ".raw";
+            const auto recording = record(raw, [&] {
+                started = out.Start();
+                if (started)
+                    waitFor([&] { return stopped; }, 10000);
+            });
+            QVERIFY2(started, qPrintable(out.ErrorMessage()));
+            QVERIFY(stopped);
+            QVERIFY(!out.Active());
+            QCOMPARE(out.ErrorMessage(), QString());
+
+            const double amplitude = tone.level * 32767;
+            const Analysis heard = analyse(recording, amplitude);
+            QVERIFY2(heard.end > heard.start, "nothing was recorded");
+            const double expectedSeconds =
+                double(tone.fullFills) * out.BufferSize() / (bits / 8) / double(rate);
+            const double seconds = double(heard.end - heard.start) / kRecordRate;
+            std::printf("%s: heard %.4f s (expected %.4f s), %.2f Hz, rms %.0f, longest quiet %zu "
+                        "ending at %zu, underruns %d\n",
+                        QTest::currentDataTag(), seconds, expectedSeconds, heard.frequency,
+                        heard.rms, heard.longestQuietRun, heard.longestQuietEnd, out.Underruns());
+
+            // No dropout: no run of silence longer than 1 ms inside the tone.
+            if (heard.longestQuietRun >= kRecordRate / 1000) {
+                const QString gap =
+                    QString("a gap of %1 ms, %2 s into the tone, heard %3 s for %4 s")
+                        .arg(1000.0 * double(heard.longestQuietRun) / kRecordRate, 0, 'f', 1)
+                        .arg(double(heard.longestQuietEnd) / kRecordRate, 0, 'f', 3)
+                        .arg(seconds, 0, 'f', 4)
+                        .arg(expectedSeconds, 0, 'f', 4);
+                QVERIFY2(out.Underruns() == 0,
+                         qPrintable(QString("our output underran (%1 times): %2")
+                                        .arg(out.Underruns())
+                                        .arg(gap)));
+                const int serverDropouts = serverUnderruns.dropouts(expectedSeconds);
+                const QString whose =
+                    QString("not ours (our output counted no underrun): the server's, %1")
+                        .arg(serverDropouts > 0 ? QString("which reported %1 dropouts of its own")
+                                                      .arg(serverDropouts)
+                             : serverUnderruns.kept()
+                                 ? QString("which reported none")
+                                 : QString("which keeps no report of them here"));
+                if (attempt == 1) {
+                    std::printf("%s, %s; once more\n", qPrintable(gap), qPrintable(whose));
+                    continue;
+                }
+                QFAIL(qPrintable(QString("%1, on the second try too; %2").arg(gap, whose)));
+            }
+            // The whole tone, its end included.
+            QVERIFY2(std::abs(seconds - expectedSeconds) < 0.005,
+                     qPrintable(QString::number(seconds)));
+            QVERIFY(std::abs(heard.frequency - frequency) < frequency * 0.01);
+            const double soxHz = soxFrequency(raw, heard.start, heard.end, frequency);
+            QVERIFY2(std::abs(soxHz - frequency) < frequency * 0.01,
+                     qPrintable(QString::number(soxHz)));
+            const double expectedRms =
+                tone.wave == Wave::Sine ? amplitude / std::sqrt(2.0) : amplitude;
+            QVERIFY2(std::abs(heard.rms - expectedRms) < expectedRms * 0.05,
+                     qPrintable(QString::number(heard.rms)));
+            return;
+        }
     }
 
     // The user's own ALSA default is what the default output opens, also while ALSA's
@@ -561,8 +643,11 @@ int main(int argc, char** argv)
         return 77;
     }
     if (QStandardPaths::findExecutable("sox").isEmpty()) {
-        std::puts("SKIPPED: sox is not installed (scripts/install-deps)");
-        return 77;
+        // Under CI the packages are all installed; a missing one is a fault there.
+        const bool ci = qgetenv("CI") == "true";
+        std::puts(ci ? "FAIL: sox is not installed (scripts/install-deps --test)"
+                     : "SKIPPED: sox is not installed (scripts/install-deps --test)");
+        return ci ? 1 : 77;
     }
     QCoreApplication app(argc, argv);
     TestRealServer test;

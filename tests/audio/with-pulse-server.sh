@@ -4,15 +4,20 @@
 # socket (PULSE_SERVER), with ALSA's default device (and so PortAudio's) routed to it.
 # Everything lives in a temporary folder that becomes HOME and XDG_RUNTIME_DIR, so
 # nothing of the user's own sound set-up is touched. Works as root too (user mode).
-# Exits 77 (skipped) with the reason when no server can be started.
+# Exits 77 (skipped) with the reason when no server can be started, except under
+# CI=true, where that fails (scripts/install-deps --test brings everything).
 set -u
 
 skip() {
+    if [[ "${CI:-}" == true ]]; then
+        echo "FAIL: $*"
+        exit 1
+    fi
     echo "SKIPPED: $*"
     exit 77
 }
 for tool in pulseaudio pactl parec; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-pulse.XXXXXX") || skip "no temporary folder"
@@ -60,6 +65,8 @@ fi
 pactl set-default-sink varnel_null
 
 export VARNEL_PULSE_PID="$server" VARNEL_PULSE_DIR="$dir" VARNEL_PULSE_MONITOR=varnel_null.monitor
+# Where the server reports a stream it ran dry of (logged at the debug level).
+export VARNEL_SERVER_LOG="$dir/server.log" VARNEL_SERVER_UNDERRUN="end of underrun"
 # The process that ends or freezes the sound when it is killed or stopped.
 export VARNEL_KILL_PID="$server" VARNEL_FREEZE_PID="$server" VARNEL_SOUND_SERVER=pulseaudio
 "$@"

@@ -78,7 +78,23 @@ done
 unexpected=$(grep -vE '^\./(usr/?|usr/bin/.*|usr/share/?|usr/share/(applications|mime|metainfo|icons|man|doc)(/.*)?)$' <<<"$contents")
 [[ -z $unexpected ]] || fail "unexpected files in the package: $unexpected"
 
-lintian_out=$(timeout 240 lintian --fail-on error "$deb" 2>&1)
+# The programs as Debian builds its own: hardened (dpkg-buildflags), and without the
+# compiler's notes that Debian's strip removes.
+mkdir "$tmp/root"
+dpkg-deb -x "$deb" "$tmp/root"
+for program in Varnelsig Varnel_Quillpad Varnel_Render; do
+    binary=$tmp/root/usr/bin/$program
+    readelf -lW "$binary" | grep -q GNU_RELRO || fail "$program: relocations not read-only (relro)"
+    readelf -dW "$binary" | grep -Eq 'BIND_NOW|FLAGS_1.* NOW' || fail "$program: symbols not bound at start (bindnow)"
+    symbols=$(readelf --dyn-syms -W "$binary")
+    grep -q ' __stack_chk_fail' <<<"$symbols" || fail "$program: no stack protector"
+    grep -Eq ' __[a-z]+_chk(@|$)' <<<"$symbols" || fail "$program: no fortified function"
+    sections=$(readelf -SW "$binary" | grep -oE '\.(comment|note) ' | tr '\n' ' ')
+    [[ -z $sections ]] || fail "$program: sections that Debian strips: $sections"
+done
+
+# lintian leaves a cache file of its own in the temporary folder: ours is removed.
+lintian_out=$(TMPDIR=$tmp timeout 240 lintian --fail-on error "$deb" 2>&1)
 status=$?
 [[ -n $lintian_out ]] && echo "$lintian_out"
 [[ $status -eq 0 ]] || fail "lintian (status $status)"

@@ -2,8 +2,8 @@
 # The two programs' windows as a desktop sees them, on a private Xvfb: the class each
 # window reports (WM_CLASS) is the StartupWMClass of its menu entry, by which a desktop
 # ties the window to the entry and its icon, and the window carries an icon of its own
-# (_NET_WM_ICON) with the 48 x 48 picture that is installed. Exits 77 when no X server
-# can be started.
+# (_NET_WM_ICON) with the 48 x 48 picture that is installed. Exits 77 (skipped) with the
+# reason when no X server can be started, except under CI=true, where that fails.
 #
 # Usage: check_windows.sh DESKTOP_SOURCE_DIR ICON_DIR GENERATOR EDITOR
 # VARNEL_TEST_DISPLAY (say :71) picks the display; otherwise Xvfb finds a free one.
@@ -14,8 +14,16 @@ icon_dir=$2
 generator=$3
 editor=$4
 
+skip() {
+    if [[ "${CI:-}" == true ]]; then
+        echo "FAIL: $*"
+        exit 1
+    fi
+    echo "SKIPPED: $*"
+    exit 77
+}
 for tool in Xvfb xprop xdotool convert; do
-    command -v "$tool" >/dev/null || { echo "SKIP: $tool is not installed"; exit 77; }
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done
 
 tmp=$(mktemp -d "${TMPDIR:-/tmp}/varnel-windows.XXXXXX")
@@ -49,8 +57,7 @@ else
     display=:$(head -n1 "$tmp/display" 2>/dev/null)
 fi
 if ! DISPLAY=$display xprop -root >/dev/null 2>&1; then
-    echo "SKIP: Xvfb did not start: $(head -c 500 "$tmp/xvfb.log")"
-    exit 77
+    skip "Xvfb did not start: $(head -c 500 "$tmp/xvfb.log")"
 fi
 
 failures=0

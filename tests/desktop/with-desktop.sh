@@ -2,18 +2,23 @@
 # Runs a command on a private desktop: an Xvfb display of its own with the openbox
 # window manager on it, so that windows get frames, close boxes, stacking and focus as
 # a user meets them. Both are stopped by PID when the command ends, and its exit status
-# is passed on. Exits 77 (skipped) with the reason when either cannot start.
+# is passed on. Exits 77 (skipped) with the reason when either cannot start, except
+# under CI=true, where that fails (scripts/install-deps --test brings everything).
 #
 # Xvfb picks a free display number itself (-displayfd). VARNEL_DISPLAYS="41 42 ..."
 # restricts it to the numbers listed, for a machine whose displays are shared out.
 set -u
 
 skip() {
+    if [[ "${CI:-}" == true ]]; then
+        echo "FAIL: $*"
+        exit 1
+    fi
     echo "SKIPPED: $*"
     exit 77
 }
 for tool in Xvfb openbox xdotool xprop wmctrl; do
-    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps)"
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done
 
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-desktop.XXXXXX") || skip "no temporary folder"

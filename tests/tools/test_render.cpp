@@ -68,9 +68,12 @@ class RenderProgram : public testing::Test {
 protected:
     void SetUp() override
     {
+        // A parameterised test's name holds a '/', which must not make a folder of its
+        // own: only the last one would be removed.
+        std::string name = testing::UnitTest::GetInstance()->current_test_info()->name();
+        std::replace(name.begin(), name.end(), '/', '-');
         m_dir = fs::temp_directory_path() /
-                ("varnel-render-" + std::to_string(::getpid()) + "-" +
-                 testing::UnitTest::GetInstance()->current_test_info()->name());
+                ("varnel-render-" + std::to_string(::getpid()) + "-" + name);
         fs::remove_all(m_dir);
         fs::create_directories(m_dir / "files");
     }
