@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -125,82 +126,43 @@ private slots:
     void twoTonesInOrder()
     {
         QFETCH(bool, flashOption);
-        QTemporaryDir scratch;
-        const QString script = scratch.filePath(QStringLiteral("two-tones.vns"));
-        {
-            QFile file(script);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("rem Varnel Generator Script for Version 1.42 and 2\r\n"
-                       "tone 440 2 0 50 100 \r\ntone 1000 1 0 50 100 \r\nend\r\n");
-        }
-        const QString raw = scratch.filePath(QStringLiteral("recording.raw"));
-        QProcess parec;
-        parec.setProcessEnvironment(serverToolEnvironment());
-        parec.setStandardOutputFile(raw);
-        parec.start(QStringLiteral("parec"),
-                    {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"),
-                     QStringLiteral("--format=s16le"), "--rate=" + QString::number(kRecordRate),
-                     QStringLiteral("--channels=1"), QStringLiteral("--channel-map=front-left"),
-                     QStringLiteral("--latency-msec=20")});
-        QVERIFY(parec.waitForStarted(5000));
-        QTest::qWait(300);
-
-        QProcess generator;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        if (flashOption) {
-            // The stored settings as they are by default, but for the flash.
-            const QString config = scratch.filePath(QStringLiteral("config"));
-            QVERIFY(QDir().mkpath(config + QStringLiteral("/Kellwick")));
-            QFile settings(config + QStringLiteral("/Kellwick/Varnel Generator.ini"));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\n"
-                           "Flashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=0\n"
-                           "PositiveOffset=0\n");
-            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        }
-        generator.setProcessEnvironment(environment);
-        generator.setStandardInputFile(QProcess::nullDevice());
-        generator.start(qEnvironmentVariable("VARNELSIG"), {script});
-        QVERIFY(generator.waitForStarted(10000));
-        const bool ended = generator.waitForFinished(60000);
-        const QByteArray errors = generator.readAllStandardError();
-        if (!ended)
-            generator.kill();
-        QVERIFY2(ended, "the generator did not end by itself");
-        QVERIFY2(generator.exitStatus() == QProcess::NormalExit && generator.exitCode() == 0,
-                 errors.constData());
-        // A run without a message prints nothing.
-        QVERIFY2(errors.isEmpty(), errors.constData());
-
-        QTest::qWait(300);
-        parec.terminate();
-        parec.waitForFinished(5000);
-        QFile file(raw);
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QByteArray bytes = file.readAll();
-        std::vector<std::int16_t> recording(static_cast<std::size_t>(bytes.size()) / 2);
-        std::memcpy(recording.data(), bytes.constData(), recording.size() * 2);
-
-        const std::vector<Segment> heard = soundingSegments(recording);
-        for (const Segment& segment : heard)
-            std::printf("heard %.3f s from %.3f s at %.2f Hz\n", segment.seconds(),
-                        double(segment.start) / kRecordRate, frequencyOf(recording, segment));
-        if (heard.size() == 2)
-            std::printf("gap between the tones %.3f s\n",
-                        double(heard[1].start - heard[0].end) / kRecordRate);
-        QCOMPARE(heard.size(), std::size_t(2));
-        const double gap = double(heard[1].start - heard[0].end) / kRecordRate;
-        QVERIFY2(gap < 1.0, qPrintable(QString::number(gap)));
-        const double expected[2][2] = {{440, 2}, {1000, 1}};
-        for (int i = 0; i < 2; ++i) {
-            const double frequency = frequencyOf(recording, heard[std::size_t(i)]);
-            QVERIFY2(std::abs(frequency - expected[i][0]) < expected[i][0] * 0.01,
-                     qPrintable(QString::number(frequency)));
-            // Within one buffer, and a window of the analysis, of the script's duration.
-            const double seconds = heard[std::size_t(i)].seconds();
-            QVERIFY2(std::abs(seconds - expected[i][1]) <= kBufferSeconds + 0.01,
-                     qPrintable(QString::number(seconds)));
+        // A tone cut in two by a silent gap is a dropout. One our output counted fails at
+        // once; one it did not (the server, or a loaded machine that starved it) gets one
+        // more try, and the failure says which it was.
+        for (int attempt = 1;; ++attempt) {
+            const Run run = playTwoTones(flashOption);
+            if (QTest::currentTestFailed())
+                return;
+            // Each tone's end reports its count, or nothing here would be ours.
+            QCOMPARE(run.toneEnds, 2);
+            const std::vector<Segment>& heard = run.heard;
+            if (heard.size() > 2) {
+                QVERIFY2(run.underruns == 0,
+                         qPrintable(QString("our output underran %1 times: %2 sounds heard")
+                                        .arg(run.underruns)
+                                        .arg(heard.size())));
+                if (attempt == 1) {
+                    std::printf("a tone was cut by a gap our output did not count; once more\n");
+                    continue;
+                }
+                QFAIL(qPrintable(QString("a tone was cut by a gap on both tries, %1 sounds "
+                                         "heard; our output counted no underrun")
+                                     .arg(heard.size())));
+            }
+            QCOMPARE(heard.size(), std::size_t(2));
+            const double gap = double(heard[1].start - heard[0].end) / kRecordRate;
+            QVERIFY2(gap < 1.0, qPrintable(QString::number(gap)));
+            const double expected[2][2] = {{440, 2}, {1000, 1}};
+            for (int i = 0; i < 2; ++i) {
+                const double frequency = frequencyOf(run.recording, heard[std::size_t(i)]);
+                QVERIFY2(std::abs(frequency - expected[i][0]) < expected[i][0] * 0.01,
+                         qPrintable(QString::number(frequency)));
+                // Within one buffer, and a window of the analysis, of the script's duration.
+                const double seconds = heard[std::size_t(i)].seconds();
+                QVERIFY2(std::abs(seconds - expected[i][1]) <= kBufferSeconds + 0.01,
+                         qPrintable(QString::number(seconds)));
+            }
+            return;
         }
     }
 
@@ -322,6 +284,123 @@ private slots:
                      errors.contains("Device unavailable"),
                  errors.left(2000).constData());
         QVERIFY2(errorBytes < 4096 && errors.count('\n') <= 10, errors.left(2000).constData());
+    }
+
+private:
+    struct Run {
+        std::vector<std::int16_t> recording;
+        std::vector<Segment> heard;
+        int underruns = 0;
+        int toneEnds = 0;
+    };
+
+    // Plays the two-tone script in command-line mode, recorded from the sink's monitor.
+    // The output's own diagnostics (its underrun count at each tone's end) are switched
+    // on and kept apart from the run's messages, which must be none.
+    static Run playTwoTones(bool flashOption)
+    {
+        Run run;
+        const auto fail = [](const char* why) { QTest::qFail(why, __FILE__, __LINE__); };
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("two-tones.vns"));
+        {
+            QFile file(script);
+            if (!file.open(QIODevice::WriteOnly)) {
+                fail("cannot write the script");
+                return run;
+            }
+            file.write("rem Varnel Generator Script for Version 1.42 and 2\r\n"
+                       "tone 440 2 0 50 100 \r\ntone 1000 1 0 50 100 \r\nend\r\n");
+        }
+        const QString raw = scratch.filePath(QStringLiteral("recording.raw"));
+        QProcess parec;
+        parec.setProcessEnvironment(serverToolEnvironment());
+        parec.setStandardOutputFile(raw);
+        parec.start(QStringLiteral("parec"),
+                    {"--device=" + qEnvironmentVariable("VARNEL_PULSE_MONITOR"),
+                     QStringLiteral("--format=s16le"), "--rate=" + QString::number(kRecordRate),
+                     QStringLiteral("--channels=1"), QStringLiteral("--channel-map=front-left"),
+                     QStringLiteral("--latency-msec=20")});
+        if (!parec.waitForStarted(5000)) {
+            fail("parec does not start");
+            return run;
+        }
+        QTest::qWait(300);
+
+        QProcess generator;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                           QStringLiteral("varnel.audio.debug=true"));
+        environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
+                           QStringLiteral("%{category}: %{message}"));
+        if (flashOption) {
+            // The stored settings as they are by default, but for the flash.
+            const QString config = scratch.filePath(QStringLiteral("config"));
+            QDir().mkpath(config + QStringLiteral("/Kellwick"));
+            QFile settings(config + QStringLiteral("/Kellwick/Varnel Generator.ini"));
+            if (!settings.open(QIODevice::WriteOnly)) {
+                fail("cannot write the settings");
+                return run;
+            }
+            settings.write("[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\n"
+                           "Flashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=0\n"
+                           "PositiveOffset=0\n");
+            environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+        }
+        generator.setProcessEnvironment(environment);
+        generator.setStandardInputFile(QProcess::nullDevice());
+        generator.start(qEnvironmentVariable("VARNELSIG"), {script});
+        if (!generator.waitForStarted(10000)) {
+            fail("the generator does not start");
+            return run;
+        }
+        const bool ended = generator.waitForFinished(60000);
+        if (!ended)
+            generator.kill();
+        static const QRegularExpression tally(R"(^varnel\.audio: .*; (\d+) underruns$)");
+        QByteArray errors;
+        for (const QByteArray& line : generator.readAllStandardError().split('\n')) {
+            const auto match = tally.match(QString::fromUtf8(line));
+            if (match.hasMatch()) {
+                run.underruns += match.captured(1).toInt();
+                ++run.toneEnds;
+            } else if (!line.isEmpty() && !line.startsWith("varnel.audio: "))
+                errors += line + '\n';
+        }
+        if (!ended) {
+            fail("the generator did not end by itself");
+            return run;
+        }
+        // A run without a message prints nothing.
+        if (generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0 ||
+            !errors.isEmpty()) {
+            fail(errors.isEmpty() ? "the generator failed" : errors.constData());
+            return run;
+        }
+
+        QTest::qWait(300);
+        parec.terminate();
+        parec.waitForFinished(5000);
+        QFile file(raw);
+        if (!file.open(QIODevice::ReadOnly)) {
+            fail("no recording");
+            return run;
+        }
+        const QByteArray bytes = file.readAll();
+        run.recording.resize(static_cast<std::size_t>(bytes.size()) / 2);
+        std::memcpy(run.recording.data(), bytes.constData(), run.recording.size() * 2);
+
+        run.heard = soundingSegments(run.recording);
+        for (const Segment& segment : run.heard)
+            std::printf("heard %.3f s from %.3f s at %.2f Hz\n", segment.seconds(),
+                        double(segment.start) / kRecordRate, frequencyOf(run.recording, segment));
+        if (run.heard.size() == 2)
+            std::printf("gap between the tones %.3f s\n",
+                        double(run.heard[1].start - run.heard[0].end) / kRecordRate);
+        std::printf("our output counted %d underruns at %d tone ends\n", run.underruns,
+                    run.toneEnds);
+        return run;
     }
 };
 
