@@ -99,5 +99,5 @@ poll $patience focused_is "$main" || fail "the main window did not get the focus
 key ctrl+x
 await_generator_end || fail "Ctrl+X did not end the generator"
 # No window of the runs was marked urgent, not even for a moment.
-[[ -z "$(urgent_windows)" ]] || fail "windows were marked urgent: $(urgent_windows | tr '\n' ';')"
+[[ -z "$(urgent_windows)" ]] || fail "windows were marked urgent: $(urgent_windows | tr '\n' ';'); the window events: $(window_events | tr '\n' ';')"
 echo "PASS"
