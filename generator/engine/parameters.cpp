@@ -197,6 +197,22 @@ std::int32_t DeriveSampleRate(std::string_view bandwidthText)
     return roundToInt32(static_cast<long double>(IntlStrToFloat(bandwidthText)) * 2);
 }
 
+std::optional<std::string> FrequencyTextInBand(std::string_view text, std::int32_t sampleRate)
+{
+    const std::int32_t limit = sampleRate / 2;
+    if (static_cast<double>(IntlStrToFloat(text)) > static_cast<double>(limit))
+        return std::to_string(limit);
+    return std::nullopt;
+}
+
+void LowerFrequencyTextsToBand(SignalTexts& signal, std::int32_t sampleRate)
+{
+    for (std::string* field : {&signal.fEdit, &signal.fInit, &signal.fFinal}) {
+        if (auto lowered = FrequencyTextInBand(*field, sampleRate))
+            *field = std::move(*lowered);
+    }
+}
+
 std::int32_t DerivePulsesPerSecond(std::string_view pulsesText)
 {
     return ReadInteger(pulsesText);

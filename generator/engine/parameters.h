@@ -73,6 +73,11 @@ std::string ValidFrequencyText(std::string_view text, std::string_view defaultTe
 // Throws ConversionError (an empty list selection gives an empty text).
 std::int32_t DeriveSampleRate(std::string_view bandwidthText);
 
+// FSListChange on each frequency field: a frequency above the new band comes down to
+// its edge, half the sample rate in whole hertz; nothing when the text stays. Throws
+// ConversionError for a text that is no number.
+std::optional<std::string> FrequencyTextInBand(std::string_view text, std::int32_t sampleRate);
+
 // PulsesPerSecond, the integer reading of the pulses text.
 std::int32_t DerivePulsesPerSecond(std::string_view pulsesText);
 
@@ -170,6 +175,9 @@ struct SignalTexts {
     bool PulsedOn = false;
     bool chkPositiveOffset = false;
 };
+
+// The three frequency fields as a bandwidth change leaves them.
+void LowerFrequencyTextsToBand(SignalTexts& signal, std::int32_t sampleRate);
 
 enum class DeriveOutcome {
     Derived,            // every step ran

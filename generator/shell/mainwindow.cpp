@@ -1125,8 +1125,8 @@ void TfrmGenerator::FSListChange()
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (static_cast<double>(engine::IntlStrToFloat(text(field))) > static_cast<double>(limit))
-            field->setText(QString::number(limit));
+        if (const auto lowered = engine::FrequencyTextInBand(text(field), m_engine.SampleRate))
+            field->setText(QString::fromStdString(*lowered));
     }
     fEditExit();
 }

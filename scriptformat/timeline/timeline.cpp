@@ -81,8 +81,9 @@ public:
     explicit ScriptedWindow(const TimelineOutput& output) : m_output(output)
     {
         m_signal.FSList = output.FSList;
-        // A bandwidth that is no number fails here, before any line.
-        engine::DeriveSampleRate(output.FSList);
+        // A bandwidth that is no number fails here, before any line; the window's texts
+        // as choosing the bandwidth leaves them.
+        engine::LowerFrequencyTextsToBand(m_signal, engine::DeriveSampleRate(output.FSList));
     }
 
     TimelineRow playTone(const script::GeneratorFieldStore& fields)

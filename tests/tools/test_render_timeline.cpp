@@ -252,6 +252,10 @@ INSTANTIATE_TEST_SUITE_P(
         LengthCase{"OnePassOfRepeat",
                    "sweep 1000 20 3 2 25 90 0 \r\ndelay 1\r\nrepeat \r\ntone 1 1 0 0 1 \r\n",
                    "5512.5", "8"},
+        // Choosing the narrowest band brings the untouched final frequency (10000) down
+        // to the band's edge in whole hertz, 5512, which is inside it: a tone plays, as
+        // in the generator.
+        LengthCase{"ToneInTheNarrowestBand", "tone 440 2 0 0 100 \r\nend\r\n", "5512.5", "16"},
         // The generator refuses a frequency out of the band: the run ends there.
         LengthCase{"OutOfRangeEndsTheRun",
                    "tone 440 2 0 0 100 \r\ntone 30000 5\r\nsweep 100 1000 1\r\nend\r\n", "11025",

@@ -34,6 +34,8 @@ public:
         m_tone.RampMs = output.RampMs;
         m_tone.Channels = output.Channels;
         m_sampleRate = engine::DeriveSampleRate(output.FSList);
+        // The window's texts as choosing the bandwidth leaves them.
+        engine::LowerFrequencyTextsToBand(m_tone.signal, m_sampleRate);
     }
 
     void playTone(const script::GeneratorFieldStore& fields)
