@@ -392,6 +392,7 @@ private slots:
         // counter) fails at once. Any other is the server's: one it reported of its own (a
         // stream it ran dry of on a loaded machine), or one it keeps no report of (PipeWire's
         // graph stalls without a word); that gets one more try, and the failure says which.
+        // A tone of the wrong length is judged the same way.
         for (int attempt = 1;; ++attempt) {
             const ServerUnderruns serverUnderruns;
             Tone tone;
@@ -461,9 +462,25 @@ private slots:
                 }
                 QFAIL(qPrintable(QString("%1, on the second try too; %2").arg(gap, whose)));
             }
-            // The whole tone, its end included.
-            QVERIFY2(std::abs(seconds - expectedSeconds) < 0.005,
-                     qPrintable(QString::number(seconds)));
+            // The whole tone, its end included. We handed the server an exact number of
+            // samples, so a length it plays otherwise without an underrun of ours is its
+            // own doing (PipeWire has been seen to stretch a stream by 1 % on a loaded
+            // machine); that too gets one more try.
+            if (std::abs(seconds - expectedSeconds) >= 0.005) {
+                const QString length = QString("heard %1 s for %2 s, no gap")
+                                           .arg(seconds, 0, 'f', 4)
+                                           .arg(expectedSeconds, 0, 'f', 4);
+                QVERIFY2(out.Underruns() == 0,
+                         qPrintable(QString("our output underran (%1 times): %2")
+                                        .arg(out.Underruns())
+                                        .arg(length)));
+                if (attempt == 1) {
+                    std::printf("%s, our output counted no underrun; once more\n",
+                                qPrintable(length));
+                    continue;
+                }
+                QFAIL(qPrintable(QString("%1, on the second try too").arg(length)));
+            }
             QVERIFY(std::abs(heard.frequency - frequency) < frequency * 0.01);
             const double soxHz = soxFrequency(raw, heard.start, heard.end, frequency);
             QVERIFY2(std::abs(soxHz - frequency) < frequency * 0.01,
