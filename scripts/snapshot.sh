@@ -136,7 +136,7 @@ photograph() {
     xdotool key --clearmodifiers ctrl+a
     xdotool type "$work/saved.vnp"
     xdotool key Return
-    poll $patience test -s "$work/saved.vnp" || fail "Save Tone Settings wrote nothing"
+    poll "$patience" test -s "$work/saved.vnp" || fail "Save Tone Settings wrote nothing"
     sleep 0.5
     cp "$work/saved.vnp" "$out/files/settings-saved.vnp"
     activate "$main"
