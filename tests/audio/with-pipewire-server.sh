@@ -19,15 +19,8 @@
 # --test brings everything). The command finds the processes in
 # VARNEL_PIPEWIRE_PID, VARNEL_WIREPLUMBER_PID and VARNEL_PIPEWIRE_PULSE_PID.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
-skip() {
-    if [[ "${CI:-}" == true ]]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
 [[ $# -ge 3 ]] || { echo "usage: $0 A|B CACHE-FOLDER COMMAND..." >&2; exit 2; }
 route=$1
 cache=$2

@@ -7,15 +7,8 @@
 # Exits 77 (skipped) with the reason when no server can be started, except under
 # CI=true, where that fails (scripts/install-deps --test brings everything).
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
-skip() {
-    if [[ "${CI:-}" == true ]]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
 for tool in pulseaudio pactl parec; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done

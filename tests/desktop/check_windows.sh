@@ -8,20 +8,13 @@
 # Usage: check_windows.sh DESKTOP_SOURCE_DIR ICON_DIR GENERATOR EDITOR
 # VARNEL_TEST_DISPLAY (say :71) picks the display; otherwise Xvfb finds a free one.
 set -uo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 ulimit -c 0
 desktop_dir=$1
 icon_dir=$2
 generator=$3
 editor=$4
 
-skip() {
-    if [[ "${CI:-}" == true ]]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
 for tool in Xvfb xprop xdotool convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done

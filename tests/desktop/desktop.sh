@@ -7,6 +7,7 @@
 # Every wait is a bounded poll; a failure prints the reason, leaves a screenshot in
 # VARNEL_DESKTOP_SHOTS (when set) and exits 1.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 : "${VARNELSIG:?the path of the generator}"
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-desktop-test.XXXXXX") || exit 1
@@ -39,25 +40,6 @@ fail() {
 # A window or a process end may take seconds in the sanitizer build on a busy machine;
 # every wait for one is long, as it costs time only when the awaited thing never comes.
 patience=400  # 20 s
-
-# poll TICKS COMMAND...: runs COMMAND every 50 ms until it succeeds, for at most TICKS
-# × 50 ms (and at least once).
-poll() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 50000))
-    shift
-    while true; do
-        "$@" >/dev/null 2>&1 && return 0
-        ((${EPOCHREALTIME//[^0-9]/} < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-# A process that has ended, reaped or not (a zombie has ended too).
-exited() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-    [[ "$state" == Z* ]]
-}
 
 # The visible windows of process PID that the window manager manages, one id a line.
 windows() {

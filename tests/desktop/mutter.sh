@@ -4,16 +4,14 @@
 # a bounded poll; a failure prints the reason, leaves a screenshot in
 # VARNEL_DESKTOP_SHOTS (when set) and exits 1.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 [[ "${VARNEL_COMPOSITOR:-}" == mutter ]] || {
     echo "FAIL: run under with-wayland.sh mutter"
     exit 1
 }
 for tool in import convert compare xdotool; do
-    command -v "$tool" >/dev/null && continue
-    [[ "${CI:-}" == true ]] && echo "FAIL: $tool is not installed (scripts/install-deps)" && exit 1
-    echo "SKIPPED: $tool is not installed"
-    exit 77
+    command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done
 work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-mutter-test.XXXXXX") || exit 1
 generator=
@@ -41,24 +39,7 @@ fail() {
     exit 1
 }
 
-# poll TICKS COMMAND...: runs COMMAND every 50 ms until it succeeds, for at most TICKS
-# × 50 ms (and at least once).
-poll() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 50000))
-    shift
-    while true; do
-        "$@" >/dev/null 2>&1 && return 0
-        ((${EPOCHREALTIME//[^0-9]/} < deadline)) || return 1
-        sleep 0.05
-    done
-}
 patience=200 # 10 s
-
-exited() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-    [[ "$state" == Z* ]]
-}
 
 shot() {
     import -window root "$work/$1.ppm"

@@ -7,11 +7,7 @@
 source "$(dirname "$0")/sway.sh"
 : "${VARNEL_FAKE_SCREENSAVER:?the path of the stand-in screensaver service}"
 
-if ! command -v dbus-daemon >/dev/null; then
-    [[ "${CI:-}" == true ]] && fail "dbus-daemon is not installed (scripts/install-deps)"
-    echo "SKIPPED: dbus-daemon is not installed"
-    exit 77
-fi
+command -v dbus-daemon >/dev/null || skip "dbus-daemon is not installed (scripts/install-deps --test)"
 dbus-daemon --session --nofork --print-address=3 3>"$work/bus" 2>"$work/bus.log" &
 started+=($!)
 poll $patience test -s "$work/bus" || fail "the private session bus did not start"

@@ -4,6 +4,7 @@
 # they started by its PID. Every wait is a bounded poll; a failure prints the reason and
 # the window tree, leaves a screenshot in VARNEL_DESKTOP_SHOTS (when set) and exits 1.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 : "${VARNELSIG:?the path of the generator}"
 : "${SWAYSOCK:?run under with-wayland.sh sway}"
@@ -38,24 +39,6 @@ fail() {
 }
 
 patience=200 # 10 s
-
-# poll TICKS COMMAND...: runs COMMAND every 50 ms until it succeeds, for at most TICKS
-# × 50 ms (and at least once).
-poll() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 50000))
-    shift
-    while true; do
-        "$@" >/dev/null 2>&1 && return 0
-        ((${EPOCHREALTIME//[^0-9]/} < deadline)) || return 1
-        sleep 0.05
-    done
-}
-
-exited() {
-    local state
-    state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
-    [[ "$state" == Z* ]]
-}
 
 # The generator's windows as the compositor holds them, one JSON object a line, in
 # stacking order within each workspace's floating layer (the last is on top).

@@ -8,15 +8,8 @@
 # Xvfb picks a free display number itself (-displayfd). VARNEL_DISPLAYS="41 42 ..."
 # restricts it to the numbers listed, for a machine whose displays are shared out.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
-skip() {
-    if [[ "${CI:-}" == true ]]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
 for tool in Xvfb openbox xdotool xprop wmctrl; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done

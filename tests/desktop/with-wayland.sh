@@ -19,17 +19,10 @@
 # cannot start, except under CI=true, where that fails (scripts/install-deps brings all).
 # VARNEL_DISPLAYS="41 42 ..." restricts the Xvfb under mutter to the numbers listed.
 set -u
+source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 compositor=${1:-}
 shift || true
-skip() {
-    if [[ "${CI:-}" == true ]]; then
-        echo "FAIL: $*"
-        exit 1
-    fi
-    echo "SKIPPED: $*"
-    exit 77
-}
 case "$compositor" in
 sway) tools=(sway swaymsg grim wtype setpriv) ;;
 mutter) tools=(mutter Xvfb xdotool xprop xwininfo dbus-run-session) ;;
