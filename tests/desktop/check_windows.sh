@@ -2,11 +2,9 @@
 # The two programs' windows as a desktop sees them, on a private Xvfb: the class each
 # window reports (WM_CLASS) is the StartupWMClass of its menu entry, by which a desktop
 # ties the window to the entry and its icon, and the window carries an icon of its own
-# (_NET_WM_ICON) with the 48 x 48 picture that is installed. Exits 77 (skipped) with the
-# reason when no X server can be started, except under CI=true, where that fails.
+# (_NET_WM_ICON) with the 48 x 48 picture that is installed.
 #
-# Usage: check_windows.sh DESKTOP_SOURCE_DIR ICON_DIR GENERATOR EDITOR
-# VARNEL_TEST_DISPLAY (say :71) picks the display; otherwise Xvfb finds a free one.
+# Usage: with-desktop.sh check_windows.sh DESKTOP_SOURCE_DIR ICON_DIR GENERATOR EDITOR
 set -uo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 ulimit -c 0
@@ -15,7 +13,7 @@ icon_dir=$2
 generator=$3
 editor=$4
 
-for tool in Xvfb xprop xdotool convert; do
+for tool in xprop xdotool convert; do
     command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/install-deps --test)"
 done
 
@@ -32,26 +30,7 @@ cleanup() {
 }
 trap cleanup EXIT
 
-if [[ -n ${VARNEL_TEST_DISPLAY:-} ]]; then
-    display=$VARNEL_TEST_DISPLAY
-    Xvfb "$display" -screen 0 1024x768x24 -nolisten tcp >"$tmp/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        DISPLAY=$display xprop -root >/dev/null 2>&1 && break
-        sleep 0.1
-    done
-else
-    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$tmp/display" >"$tmp/xvfb.log" 2>&1 &
-    pids+=($!)
-    for _ in $(seq 50); do
-        [[ -s $tmp/display ]] && break
-        sleep 0.1
-    done
-    display=:$(head -n1 "$tmp/display" 2>/dev/null)
-fi
-if ! DISPLAY=$display xprop -root >/dev/null 2>&1; then
-    skip "Xvfb did not start: $(head -c 500 "$tmp/xvfb.log")"
-fi
+display=${DISPLAY:?run under with-desktop.sh}
 
 failures=0
 fail() {
