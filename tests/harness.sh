@@ -31,3 +31,36 @@ exited() {
     state=$(ps -o stat= -p "$1" 2>/dev/null) || return 0
     [[ "$state" == Z* ]]
 }
+
+# stop PID: ends a process this test started (PID may be empty), by force after 2.5 s.
+stop() {
+    local pid=$1
+    [[ -n "$pid" ]] || return 0
+    kill "$pid" 2>/dev/null
+    poll 50 exited "$pid" || kill -9 "$pid" 2>/dev/null
+    wait "$pid" 2>/dev/null
+}
+
+# The generator's stored settings, in the private HOME or XDG_CONFIG_HOME of the test.
+settings_file() {
+    echo "${XDG_CONFIG_HOME:-$HOME/.config}/Kellwick/Varnel Generator.ini"
+}
+
+# write_settings KEY=VALUE...: the generator's stored settings before it starts; the
+# keys not given keep the defaults (all nine must be there, or none is read).
+write_settings() {
+    local file key
+    local -A values=([Fs]=1 [Buffers]=2 [BufferSize]=2 [SoundQ]=1 [WaveForm]=0
+        [Flashscreenwhenfinished]=0 [DisableScreensaver]=0 [FreqSlider1]=0 [PositiveOffset]=0)
+    for key in "$@"; do
+        values[${key%%=*}]=${key#*=}
+    done
+    file=$(settings_file)
+    mkdir -p "$(dirname "$file")"
+    {
+        echo "[General]"
+        for key in "${!values[@]}"; do
+            echo "$key=${values[$key]}"
+        done
+    } >"$file"
+}

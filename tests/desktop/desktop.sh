@@ -179,29 +179,6 @@ menu_bar_height() {
     echo $((($before < $switched ? $before : $switched) - 373))
 }
 
-settings_file() {
-    echo "${XDG_CONFIG_HOME:-$HOME/.config}/Kellwick/Varnel Generator.ini"
-}
-
-# write_settings KEY=VALUE...: the generator's stored settings before it starts; the
-# keys not given keep the defaults (all nine must be there, or none is read).
-write_settings() {
-    local file key
-    local -A values=([Fs]=1 [Buffers]=2 [BufferSize]=2 [SoundQ]=1 [WaveForm]=0
-        [Flashscreenwhenfinished]=0 [DisableScreensaver]=0 [FreqSlider1]=0 [PositiveOffset]=0)
-    for key in "$@"; do
-        values[${key%%=*}]=${key#*=}
-    done
-    file=$(settings_file)
-    mkdir -p "$(dirname "$file")"
-    {
-        echo "[General]"
-        for key in "${!values[@]}"; do
-            echo "$key=${values[$key]}"
-        done
-    } >"$file"
-}
-
 # start_generator [ARGUMENT]: starts the generator and waits for its activated main
 # window; sets generator (its PID) and main (its window).
 start_generator() {

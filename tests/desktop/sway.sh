@@ -145,28 +145,6 @@ key() {
     done
 }
 
-settings_file() {
-    echo "${XDG_CONFIG_HOME:-$HOME/.config}/Kellwick/Varnel Generator.ini"
-}
-
-# write_settings KEY=VALUE...: the generator's stored settings before it starts.
-write_settings() {
-    local file key
-    local -A values=([Fs]=1 [Buffers]=2 [BufferSize]=2 [SoundQ]=1 [WaveForm]=0
-        [Flashscreenwhenfinished]=0 [DisableScreensaver]=0 [FreqSlider1]=0 [PositiveOffset]=0)
-    for key in "$@"; do
-        values[${key%%=*}]=${key#*=}
-    done
-    file=$(settings_file)
-    mkdir -p "$(dirname "$file")"
-    {
-        echo "[General]"
-        for key in "${!values[@]}"; do
-            echo "$key=${values[$key]}"
-        done
-    } >"$file"
-}
-
 # start_generator [ARGUMENT]: starts the generator and waits for its focused main window;
 # sets generator (its PID) and main (the compositor's number for the main window).
 title="Varnel Generator 3.4"

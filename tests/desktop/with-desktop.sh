@@ -17,17 +17,6 @@ done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-desktop.XXXXXX") || skip "no temporary folder"
 xvfb=
 wm=
-stop() {
-    local pid=$1
-    [[ -n "$pid" ]] || return 0
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
 cleanup() {
     stop "$wm"
     stop "$xvfb"
@@ -37,12 +26,7 @@ trap cleanup EXIT
 
 # Polls `$@` every 50 ms for at most 5 s.
 await() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + 5000000))
-    while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    return 1
+    poll 100 "$@"
 }
 
 # Our Xvfb serves display NUMBER: it holds the display's lock (another server that

@@ -40,17 +40,6 @@ done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-wayland.XXXXXX") || skip "no temporary folder"
 server=
 xvfb=
-stop() {
-    local pid=$1
-    [[ -n "$pid" ]] || return 0
-    kill "$pid" 2>/dev/null
-    for _ in $(seq 50); do
-        kill -0 "$pid" 2>/dev/null || break
-        sleep 0.05
-    done
-    kill -9 "$pid" 2>/dev/null
-    wait "$pid" 2>/dev/null
-}
 cleanup() {
     stop "$server"
     stop "$xvfb"
@@ -60,12 +49,7 @@ trap cleanup EXIT
 
 # Polls `$@` every 50 ms for at most 10 s.
 await() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + 10000000))
-    while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
-        "$@" >/dev/null 2>&1 && return 0
-        sleep 0.05
-    done
-    return 1
+    poll 200 "$@"
 }
 
 # The compositor's runtime folder, and one for the command (Qt wants its own to be
