@@ -12,11 +12,15 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <vector>
+
+#include <sndfile.h>
 
 namespace {
 
@@ -77,6 +81,134 @@ double frequencyOf(const std::vector<std::int16_t>& signal, const Segment& segme
         }
     }
     return crossings > 1 ? (crossings - 1) * double(kRecordRate) / double(last - first) : 0.0;
+}
+
+// Writes `bytes` into a new file at `path`.
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+}
+
+// The generator's stored settings: all nine keys (or none is read), as they are by
+// default but for `changed`.
+QByteArray storedSettings(const std::vector<std::pair<const char*, int>>& changed)
+{
+    std::vector<std::pair<const char*, int>> keys = {{"Fs", 1},
+                                                     {"Buffers", 2},
+                                                     {"BufferSize", 2},
+                                                     {"SoundQ", 1},
+                                                     {"WaveForm", 0},
+                                                     {"Flashscreenwhenfinished", 0},
+                                                     {"DisableScreensaver", 0},
+                                                     {"FreqSlider1", 0},
+                                                     {"PositiveOffset", 0}};
+    for (const auto& [key, value] : changed) {
+        const auto known = std::find_if(keys.begin(), keys.end(), [&](const auto& entry) {
+            return std::strcmp(entry.first, key) == 0;
+        });
+        if (known != keys.end())
+            known->second = value;
+        else
+            keys.emplace_back(key, value);
+    }
+    QByteArray text = "[General]\n";
+    for (const auto& [key, value] : keys)
+        text += QByteArray(key) + '=' + QByteArray::number(value) + '\n';
+    return text;
+}
+
+// Where sound is, in seconds.
+struct Span {
+    double start = 0;
+    double end = 0;
+    double seconds() const { return end - start; }
+};
+
+// The runs of sound in a recording, a run being samples above `threshold` with no pause
+// of 5 ms or more, in seconds, each with its peak.
+struct SoundRun {
+    Span span;
+    int peak = 0;
+};
+
+std::vector<SoundRun> soundRuns(const std::vector<std::int16_t>& signal, int rate, int threshold)
+{
+    std::vector<SoundRun> runs;
+    const std::size_t bridge = std::size_t(rate) / 200;
+    std::size_t last = 0;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        const int magnitude = std::abs(int(signal[i]));
+        if (magnitude <= threshold)
+            continue;
+        if (runs.empty() || i - last >= bridge)
+            runs.push_back({{double(i) / rate, 0}, 0});
+        runs.back().span.end = double(i + 1) / rate;
+        runs.back().peak = std::max(runs.back().peak, magnitude);
+        last = i;
+    }
+    return runs;
+}
+
+// A line of the timeline that sounds: where the as-played rendering has it, and its
+// level.
+struct TimelineLine {
+    int line = 0;
+    double start = 0;
+    double heard = 0;
+    double levelDb = 0;
+};
+
+struct Timeline {
+    std::vector<TimelineLine> sounding;
+    double total = 0;
+    int starts = 0;
+};
+
+// Varnel_Render's timeline of `script` as CSV, its tone and sweep lines.
+Timeline readTimeline(const QString& script, const QStringList& options)
+{
+    QProcess render;
+    render.start(QStringLiteral(VARNEL_RENDER),
+                 QStringList{QStringLiteral("--timeline"), QStringLiteral("--csv")} + options +
+                     QStringList{script});
+    Timeline timeline;
+    if (!render.waitForFinished(30000))
+        return timeline;
+    const QList<QByteArray> lines = render.readAllStandardOutput().split('\n');
+    for (const QByteArray& text : lines.mid(1)) {
+        const QList<QByteArray> cells = text.split(',');
+        if (cells.size() < 13)
+            continue;
+        const double start = cells[2].toDouble();
+        const double heard = cells[11].toDouble();
+        timeline.total = std::max(timeline.total, start + heard);
+        if (cells[1] == "tone" || cells[1] == "sweep") {
+            timeline.sounding.push_back({cells[0].toInt(), start, heard, cells[7].toDouble()});
+            ++timeline.starts;
+        }
+    }
+    return timeline;
+}
+
+// The samples of a sound file as 16-bit values, and its rate.
+std::vector<std::int16_t> readSound(const QString& path, int& rate)
+{
+    SF_INFO info{};
+    SNDFILE* file = sf_open(path.toLocal8Bit().constData(), SFM_READ, &info);
+    if (!file)
+        return {};
+    std::vector<std::int16_t> samples(std::size_t(info.frames) * std::size_t(info.channels));
+    sf_readf_short(file, samples.data(), info.frames);
+    sf_close(file);
+    rate = info.samplerate;
+    return samples;
+}
+
+// An amplitude of 16-bit samples at `db` below full scale.
+int amplitudeAt(double db)
+{
+    return int(32767 * std::pow(10.0, db / 20));
 }
 
 // The environment of the tools that talk to the sound server, which the program under
@@ -166,6 +298,146 @@ private slots:
         }
     }
 
+    // Each tone and sweep line of a script sounds as long as the timeline says, to within
+    // 5 ms: where its sound begins and ends is taken from Varnel_Render --as-played with
+    // the same output settings (which plays a tone's held sample, or its pulses, as the
+    // output does), cut at the line's start and heard length in the timeline. Lines are
+    // told apart in the recording by their levels. Where the tone lengths are exact, they
+    // are also the script's durations. The whole run takes no longer than the timeline's
+    // total plus its allowance of 0.1 s per start of the output.
+    void linesHeardAsTheTimelineSays_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // empty: the worked example
+        QTest::addColumn<QByteArray>("settings");
+        QTest::addColumn<QStringList>("options"); // the same settings, for the renderer
+        QTest::addColumn<QList<double>>("exact");
+
+        const QStringList defaults = {"--bandwidth", "11025", "--bits",        "16",
+                                      "--buffers",   "4",     "--buffer-size", "16384"};
+        QTest::newRow("worked example, defaults")
+            << QByteArray() << QByteArray() << defaults << QList<double>{};
+        // Tones of whole seconds that end on a peak, a quarter cycle after a whole one, so
+        // that a held last sample is heard.
+        QTest::newRow("three tones, defaults")
+            << QByteArray("tone 440.25 1 0 0 100\r\ntone 1000.125 2 0 0 90\r\n"
+                          "tone 2000.25 1 0 0 80\r\nend\r\n")
+            << QByteArray() << defaults << QList<double>{};
+        // A tone shorter than the first buffer, which the output refuses without the option.
+        QTest::newRow("exact length, 8 bits, bandwidth 5512.5")
+            << QByteArray("tone 440.25 1 0 0 100\r\nend\r\n")
+            << storedSettings({{"Fs", 0}, {"SoundQ", 0}, {"ExactLength", 1}})
+            << QStringList{"--bandwidth",   "5512.5", "--bits",        "8", "--buffers", "4",
+                           "--buffer-size", "16384",  "--exact-length"}
+            << QList<double>{1.0};
+        QTest::newRow("exact length, defaults")
+            << QByteArray("tone 440.25 1 0 0 100\r\ntone 440.05 5 0 0 90\r\nend\r\n")
+            << storedSettings({{"ExactLength", 1}})
+            << defaults + QStringList{QStringLiteral("--exact-length")} << QList<double>{1.0, 5.0};
+    }
+
+    void linesHeardAsTheTimelineSays()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(QByteArray, settings);
+        QFETCH(QStringList, options);
+        QFETCH(QList<double>, exact);
+
+        QTemporaryDir scratch;
+        QString path = QStringLiteral(VARNEL_TEST_DATA "/worked_example.vns");
+        if (!script.isEmpty()) {
+            path = scratch.filePath(QStringLiteral("script.vns"));
+            QVERIFY(writeFile(path, script));
+        }
+        const Timeline timeline = readTimeline(path, options);
+        QVERIFY2(!timeline.sounding.empty(), "the timeline has no tone");
+        double quietest = 0;
+        for (const TimelineLine& line : timeline.sounding)
+            quietest = std::min(quietest, line.levelDb);
+        const int threshold = amplitudeAt(quietest) * 3 / 10;
+
+        // Where each line's sound is in the rendering as played.
+        const QString rendered = scratch.filePath(QStringLiteral("as-played.wav"));
+        QCOMPARE(QProcess::execute(
+                     QStringLiteral(VARNEL_RENDER),
+                     QStringList{QStringLiteral("-o"), rendered, QStringLiteral("--as-played")} +
+                         options + QStringList{path}),
+                 0);
+        int renderedRate = 0;
+        const std::vector<std::int16_t> played = readSound(rendered, renderedRate);
+        QVERIFY(!played.empty());
+        std::vector<Span> expected;
+        for (const TimelineLine& line : timeline.sounding) {
+            const auto from = std::size_t(std::lround(line.start * renderedRate));
+            const auto to = std::min(
+                played.size(), std::size_t(std::lround((line.start + line.heard) * renderedRate)));
+            const std::vector<std::int16_t> part(played.begin() + std::ptrdiff_t(from),
+                                                 played.begin() + std::ptrdiff_t(to));
+            const std::vector<SoundRun> runs = soundRuns(part, renderedRate, threshold);
+            QVERIFY2(!runs.empty(), qPrintable(QString("line %1 is silent").arg(line.line)));
+            expected.push_back({runs.front().span.start, runs.back().span.end});
+        }
+        for (qsizetype i = 0; i < exact.size(); ++i)
+            QVERIFY2(std::abs(expected[std::size_t(i)].seconds() - exact[i]) < 0.005,
+                     qPrintable(QString("line %1 is rendered %2 s long")
+                                    .arg(timeline.sounding[std::size_t(i)].line)
+                                    .arg(expected[std::size_t(i)].seconds(), 0, 'f', 4)));
+
+        // A run longer than the allowance, on a machine busy enough to delay the output's
+        // restarts, gets one more try.
+        for (int attempt = 1;; ++attempt) {
+            const Run run = playScript(path, settings, true);
+            if (QTest::currentTestFailed())
+                return;
+            QVERIFY2(run.underruns == 0,
+                     qPrintable(QString("our output underran %1 times").arg(run.underruns)));
+            // Each run of sound belongs to the line of its level, in the script's order.
+            std::vector<std::optional<Span>> heard(timeline.sounding.size());
+            std::size_t line = 0;
+            for (const SoundRun& sound : soundRuns(run.recording, kRecordRate, threshold)) {
+                const double db = 20 * std::log10(sound.peak / 32767.0);
+                std::size_t owner = line;
+                while (owner < timeline.sounding.size() &&
+                       std::abs(db - timeline.sounding[owner].levelDb) > 3)
+                    ++owner;
+                QVERIFY2(owner < timeline.sounding.size(),
+                         qPrintable(QString("a sound at %1 dB from %2 s belongs to no line")
+                                        .arg(db, 0, 'f', 1)
+                                        .arg(sound.span.start, 0, 'f', 3)));
+                line = owner;
+                if (!heard[line])
+                    heard[line] = sound.span;
+                heard[line]->end = sound.span.end;
+            }
+            for (std::size_t i = 0; i < heard.size(); ++i) {
+                const int number = timeline.sounding[i].line;
+                QVERIFY2(heard[i], qPrintable(QString("line %1 was not heard").arg(number)));
+                std::printf(
+                    "line %d: heard %.4f s from %.3f s, as played %.4f s (timeline %.3f s)\n",
+                    number, heard[i]->seconds(), heard[i]->start, expected[i].seconds(),
+                    timeline.sounding[i].heard);
+                QVERIFY2(std::abs(heard[i]->seconds() - expected[i].seconds()) < 0.005,
+                         qPrintable(QString("line %1 was heard %2 s, played %3 s")
+                                        .arg(number)
+                                        .arg(heard[i]->seconds(), 0, 'f', 4)
+                                        .arg(expected[i].seconds(), 0, 'f', 4)));
+            }
+            const double total = heard.back()->end - heard.front()->start;
+            const double playedTotal = timeline.sounding.back().start + expected.back().end -
+                                       (timeline.sounding.front().start + expected.front().start);
+            const double allowance = 0.1 * timeline.starts;
+            std::printf("the run took %.3f s from the first sound to the last, %.3f s played "
+                        "+ %.1f s allowed\n",
+                        total, playedTotal, allowance);
+            if (total > playedTotal + allowance && attempt == 1) {
+                std::printf("longer than the allowance; once more\n");
+                continue;
+            }
+            QVERIFY2(total <= playedTotal + allowance,
+                     qPrintable(QString("the run took %1 s").arg(total, 0, 'f', 3)));
+            return;
+        }
+    }
+
     // Where ALSA's default device is PipeWire's own plugin (route B) and a
     // PulseAudio-compatible server answers, the generator's default output goes through
     // that server: the PulseAudio side of the session lists its stream, which it does
@@ -220,14 +492,8 @@ private slots:
         }
         // 44100 samples a second, two buffers of 4096 bytes: the queue lasts 93 ms.
         QVERIFY(QDir(scratch.path()).mkpath(QStringLiteral("config/Kellwick")));
-        {
-            QFile settings(
-                scratch.filePath(QStringLiteral("config/Kellwick/Varnel Generator.ini")));
-            QVERIFY(settings.open(QIODevice::WriteOnly));
-            settings.write("[General]\nFs=2\nBuffers=0\nBufferSize=0\nSoundQ=1\nWaveForm=0\n"
-                           "Flashscreenwhenfinished=0\nDisableScreensaver=0\nFreqSlider1=0\n"
-                           "PositiveOffset=0\n");
-        }
+        QVERIFY(writeFile(scratch.filePath(QStringLiteral("config/Kellwick/Varnel Generator.ini")),
+                          storedSettings({{"Fs", 2}, {"Buffers", 0}, {"BufferSize", 0}})));
         const QString errorsFile = scratch.filePath(QStringLiteral("stderr.txt"));
 
         QProcess generator;
@@ -294,24 +560,16 @@ private:
         int toneEnds = 0;
     };
 
-    // Plays the two-tone script in command-line mode, recorded from the sink's monitor.
-    // The output's own diagnostics (its underrun count at each tone's end) are switched
-    // on and kept apart from the run's messages, which must be none.
-    static Run playTwoTones(bool flashOption)
+    // Plays SCRIPT (a file) in command-line mode with SETTINGS as the stored settings (none
+    // stored when empty), recorded from the sink's monitor. The output's own diagnostics
+    // (its underrun count at each tone's end) are switched on and kept apart from the
+    // run's messages, which must be none unless `messagesAllowed`.
+    static Run playScript(const QString& script, const QByteArray& settings,
+                          bool messagesAllowed = false)
     {
         Run run;
         const auto fail = [](const char* why) { QTest::qFail(why, __FILE__, __LINE__); };
         QTemporaryDir scratch;
-        const QString script = scratch.filePath(QStringLiteral("two-tones.vns"));
-        {
-            QFile file(script);
-            if (!file.open(QIODevice::WriteOnly)) {
-                fail("cannot write the script");
-                return run;
-            }
-            file.write("rem Varnel Generator Script for Version 1.42 and 2\r\n"
-                       "tone 440 2 0 50 100 \r\ntone 1000 1 0 50 100 \r\nend\r\n");
-        }
         const QString raw = scratch.filePath(QStringLiteral("recording.raw"));
         QProcess parec;
         parec.setProcessEnvironment(serverToolEnvironment());
@@ -334,18 +592,14 @@ private:
                            QStringLiteral("varnel.audio.debug=true"));
         environment.insert(QStringLiteral("QT_MESSAGE_PATTERN"),
                            QStringLiteral("%{category}: %{message}"));
-        if (flashOption) {
-            // The stored settings as they are by default, but for the flash.
+        if (!settings.isEmpty()) {
             const QString config = scratch.filePath(QStringLiteral("config"));
             QDir().mkpath(config + QStringLiteral("/Kellwick"));
-            QFile settings(config + QStringLiteral("/Kellwick/Varnel Generator.ini"));
-            if (!settings.open(QIODevice::WriteOnly)) {
+            QFile file(config + QStringLiteral("/Kellwick/Varnel Generator.ini"));
+            if (!file.open(QIODevice::WriteOnly) || file.write(settings) != settings.size()) {
                 fail("cannot write the settings");
                 return run;
             }
-            settings.write("[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\n"
-                           "Flashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=0\n"
-                           "PositiveOffset=0\n");
             environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
         }
         generator.setProcessEnvironment(environment);
@@ -374,7 +628,7 @@ private:
         }
         // A run without a message prints nothing.
         if (generator.exitStatus() != QProcess::NormalExit || generator.exitCode() != 0 ||
-            !errors.isEmpty()) {
+            (!errors.isEmpty() && !messagesAllowed)) {
             fail(errors.isEmpty() ? "the generator failed" : errors.constData());
             return run;
         }
@@ -391,6 +645,24 @@ private:
         run.recording.resize(static_cast<std::size_t>(bytes.size()) / 2);
         std::memcpy(run.recording.data(), bytes.constData(), run.recording.size() * 2);
 
+        std::printf("our output counted %d underruns at %d tone ends\n", run.underruns,
+                    run.toneEnds);
+        return run;
+    }
+
+    // The two-tone script, with "Flash screen when finished" on or off.
+    static Run playTwoTones(bool flashOption)
+    {
+        QTemporaryDir scratch;
+        const QString script = scratch.filePath(QStringLiteral("two-tones.vns"));
+        if (!writeFile(script, "rem Varnel Generator Script for Version 1.42 and 2\r\n"
+                               "tone 440 2 0 50 100 \r\ntone 1000 1 0 50 100 \r\nend\r\n")) {
+            QTest::qFail("cannot write the script", __FILE__, __LINE__);
+            return {};
+        }
+        // The stored settings as they are by default, but for the flash.
+        Run run = playScript(script, flashOption ? storedSettings({{"Flashscreenwhenfinished", 1}})
+                                                 : QByteArray());
         run.heard = soundingSegments(run.recording);
         for (const Segment& segment : run.heard)
             std::printf("heard %.3f s from %.3f s at %.2f Hz\n", segment.seconds(),
@@ -398,8 +670,6 @@ private:
         if (run.heard.size() == 2)
             std::printf("gap between the tones %.3f s\n",
                         double(run.heard[1].start - run.heard[0].end) / kRecordRate);
-        std::printf("our output counted %d underruns at %d tone ends\n", run.underruns,
-                    run.toneEnds);
         return run;
     }
 };
