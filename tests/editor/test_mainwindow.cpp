@@ -2,6 +2,7 @@
 #include "editor/mainwindow.h"
 #include "editor/tabcontrol.h"
 #include "tests/editor/editordriver.h"
+#include "tests/editor/editorfixture.h"
 #include "tests/editor/fakeprompts.h"
 
 #include <QAction>
@@ -34,27 +35,17 @@ MemoryRecord sweepLine()
 
 } // namespace
 
-class EditorWindowTest : public QObject {
+class EditorWindowTest : public QObject, protected EditorFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<FakeFileDialogs> m_dialogs;
-    std::unique_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<TMainForm> m_form;
-
-    TMainForm& form() { return *m_form; }
     QTabBar* tabs() { return tabsOf(*m_form); }
 
     bool shows(QWidget* widget) { return widget->isVisibleTo(m_form.get()); }
 
 private slots:
-    void init()
-    {
-        m_dialogs = std::make_unique<FakeFileDialogs>();
-        m_messages = std::make_unique<RecordingMessages>();
-        m_form = std::make_unique<TMainForm>(m_dialogs.get(), m_messages.get());
-    }
-    void cleanup() { m_form.reset(); }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void startState()
     {

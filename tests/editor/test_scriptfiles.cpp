@@ -1,6 +1,7 @@
 #include "editor/commandline.h"
 #include "editor/mainwindow.h"
 #include "tests/editor/editordriver.h"
+#include "tests/editor/editorfixture.h"
 #include "tests/editor/fakeprompts.h"
 
 #include <QDir>
@@ -12,47 +13,10 @@
 
 using namespace varnel::editor;
 
-namespace {
-
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return {};
-    return file.readAll();
-}
-
-} // namespace
-
-class EditorScriptFilesTest : public QObject {
+class EditorScriptFilesTest : public QObject, protected EditorFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<FakeFileDialogs> m_dialogs;
-    std::unique_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<TMainForm> m_form;
-
-    TMainForm& form() { return *m_form; }
-    QString pathOf(const QString& name) const { return m_folder->filePath(name); }
-
-    QString writeScript(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(pathOf(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(file.fileName()));
-        return file.fileName();
-    }
-    void open(const QString& path)
-    {
-        m_dialogs->openPaths.enqueue(path);
-        form().OpenScript1->trigger();
-    }
-    void append(const QString& path)
-    {
-        m_dialogs->openPaths.enqueue(path);
-        form().AppendScript1->trigger();
-    }
     QByteArray save(const QString& name)
     {
         m_dialogs->savePaths.enqueue(pathOf(name));
@@ -72,19 +36,8 @@ private:
     }
 
 private slots:
-    void init()
-    {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-        m_dialogs = std::make_unique<FakeFileDialogs>();
-        m_messages = std::make_unique<RecordingMessages>();
-        m_form = std::make_unique<TMainForm>(m_dialogs.get(), m_messages.get());
-    }
-    void cleanup()
-    {
-        m_form.reset();
-        m_folder.reset();
-    }
+    void init() { QVERIFY(setUp()); }
+    void cleanup() { tearDown(); }
 
     void saveAddsTheExtensionUnlessTheNameEndsInExactlyDotVns_data()
     {
@@ -142,7 +95,7 @@ private slots:
     {
         enterScript(form(), {{kCommandTone, "440", "1000", "5", "100", false, false, "0", "50"},
                              {kCommandEnd, "100", "1000", "3", "100", false, false, "0", "50"}});
-        append(writeScript("three.vns", "rem x\r\ndelay 1\r\npause \r\nrepeat \r\n"));
+        append(writeFile("three.vns", "rem x\r\ndelay 1\r\npause \r\nrepeat \r\n"));
         QCOMPARE(commands(), (QList<int>{kCommandTone, kCommandEnd, kCommandDelay, kCommandPause,
                                          kCommandRepeat}));
         QCOMPARE(tabCaptions(form()), numberedCaptions(5));
@@ -180,7 +133,7 @@ private slots:
                              {kCommandTone, "880", "1000", "5", "100", false, false, "0", "50"},
                              {kCommandTone, "990", "1000", "5", "100", false, false, "0", "50"},
                              {kCommandEnd, "100", "1000", "3", "100", false, false, "0", "50"}});
-        open(writeScript("script.vns", script));
+        open(writeFile("script.vns", script));
         QCOMPARE(commands(), loaded);
         QCOMPARE(tabCaptions(form()), numberedCaptions(int(loaded.size())));
         QCOMPARE(deleteEntries(form()), numberedCaptions(int(loaded.size())));
@@ -192,7 +145,7 @@ private slots:
 
     void negativePulsesLoadUnpulsedAndSaveAsZero()
     {
-        open(writeScript("pulses.vns", "tone 440 5 -3 50 100 \r\nend\r\n"));
+        open(writeFile("pulses.vns", "tone 440 5 -3 50 100 \r\nend\r\n"));
         QVERIFY(!form().PulsedOn->isChecked());
         QVERIFY(!form().Pulses->isEnabled());
         QCOMPARE(form().Pulses->text(), QStringLiteral("-3"));
@@ -204,7 +157,7 @@ private slots:
 
     void pulsesThatAreNoWholeNumberStopTheReading()
     {
-        open(writeScript("pulses.vns", "delay 1\r\ntone 440 5 2.5 50 80 \r\ndelay 2\r\nend\r\n"));
+        open(writeFile("pulses.vns", "delay 1\r\ntone 440 5 2.5 50 80 \r\ndelay 2\r\nend\r\n"));
         QCOMPARE(m_messages->errors, QStringList{"'2.5' is not a valid integer value."});
         QVERIFY(m_messages->notices.isEmpty());
         QCOMPARE(commands(), (QList<int>{kCommandDelay, kCommandTone}));
@@ -224,7 +177,7 @@ private slots:
         enterScript(form(), {{kCommandTone, "440", "1000", "5", "100", false, false, "0", "50"},
                              {kCommandSweep, "20", "5000", "9", "70", true, false, "0", "50"}});
         form().NewScript1->trigger();
-        open(writeScript("tones.vns", "tone 440 5 0 0 100\r\ntone 880 2 0 0 90\r\nend\r\n"));
+        open(writeFile("tones.vns", "tone 440 5 0 0 100\r\ntone 880 2 0 0 90\r\nend\r\n"));
         const MemoryRecord tone{kCommandTone, "880", "5000", "2", "90", true, false, "0", "0"};
         QVERIFY(form().LineRecords[1] == tone);
         switchToLine(form(), 1);
@@ -237,9 +190,9 @@ private slots:
 
     void commentsAreDroppedOnSave()
     {
-        open(writeScript("comments.vns", "rem Varnel Generator Script for Version 1.42 and 2\r\n"
-                                         "rem first a tone\r\nTONE 440 5 4 25 100 \r\n"
-                                         "rem then wait\r\nDelay 3\r\nsweep 1 2 3 0 0 4 yes \r\n"));
+        open(writeFile("comments.vns", "rem Varnel Generator Script for Version 1.42 and 2\r\n"
+                                       "rem first a tone\r\nTONE 440 5 4 25 100 \r\n"
+                                       "rem then wait\r\nDelay 3\r\nsweep 1 2 3 0 0 4 yes \r\n"));
         QCOMPARE(m_messages->notices, QStringList{"Invalid command in line 7"});
         QCOMPARE(save("comments.vns"),
                  QByteArray("rem Varnel Generator Script for Version 1.42 and 2\r\n"
@@ -272,8 +225,8 @@ private slots:
     // it stay.
     void anOverlongLineStopsTheLoad()
     {
-        open(writeScript("long.vns",
-                         "delay 2\r\nrem\r\n" + QByteArray(1024 * 1024 + 1, 'x') + "\r\nend\r\n"));
+        open(writeFile("long.vns",
+                       "delay 2\r\nrem\r\n" + QByteArray(1024 * 1024 + 1, 'x') + "\r\nend\r\n"));
         QCOMPARE(m_messages->errors, QStringList{"Line 3 is too long."});
         QCOMPARE(commands(), QList<int>{kCommandDelay});
     }
@@ -284,7 +237,7 @@ private slots:
         for (int i = 1; i <= 120; ++i)
             script += "delay " + QByteArray::number(i) + "\r\n";
         script += "end\r\n";
-        open(writeScript("long.vns", script));
+        open(writeFile("long.vns", script));
         QCOMPARE(form().lineCount(), 100);
         // The closing end takes the last line, so a saved-back script still ends there.
         QCOMPARE(form().LineRecords[99].Command, kCommandEnd);
@@ -292,7 +245,7 @@ private slots:
         QCOMPARE(m_messages->notices,
                  QStringList{"21 script lines were not loaded: the editor holds at most 100 lines. "
                              "The closing end line was kept as line 100."});
-        append(writeScript("more.vns", "delay 1\r\nend\r\n"));
+        append(writeFile("more.vns", "delay 1\r\nend\r\n"));
         QCOMPARE(form().lineCount(), 100);
         QCOMPARE(form().LineRecords[99].Duration, std::string("100"));
         QCOMPARE(
@@ -303,8 +256,7 @@ private slots:
     void theCommandLinePathIsJoinedAndLoaded()
     {
         QVERIFY(QDir(m_folder->path()).mkdir(QStringLiteral("my scripts")));
-        const QString path =
-            writeScript("my scripts/two  words.vns", "delay 4\r\npause \r\nend\r\n");
+        const QString path = writeFile("my scripts/two  words.vns", "delay 4\r\npause \r\nend\r\n");
         form().loadCommandLineScript(scriptPathFromArguments(path.split(u' ')));
         QCOMPARE(commands(), (QList<int>{kCommandDelay, kCommandPause, kCommandEnd}));
         QCOMPARE(form().Duration->text(), QStringLiteral("4"));

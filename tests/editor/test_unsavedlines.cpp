@@ -4,6 +4,7 @@
 
 #include "editor/mainwindow.h"
 #include "tests/editor/editordriver.h"
+#include "tests/editor/editorfixture.h"
 #include "tests/editor/fakeprompts.h"
 
 #include <QDir>
@@ -36,42 +37,15 @@ enum class History {
     HiddenFieldEdited,
 };
 
-QByteArray readBytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 } // namespace
 
 Q_DECLARE_METATYPE(History)
 Q_DECLARE_METATYPE(SaveAnswer)
 
-class EditorUnsavedLinesTest : public QObject {
+class EditorUnsavedLinesTest : public QObject, protected EditorFixture {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_folder;
-    std::unique_ptr<FakeFileDialogs> m_dialogs;
-    std::unique_ptr<RecordingMessages> m_messages;
-    std::unique_ptr<TMainForm> m_form;
-
-    TMainForm& form() { return *m_form; }
-    QString pathOf(const QString& name) const { return m_folder->filePath(name); }
-
-    QString writeFile(const QString& name, const QByteArray& bytes)
-    {
-        QFile file(pathOf(name));
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
-            qFatal("cannot write %s", qPrintable(file.fileName()));
-        return file.fileName();
-    }
-    void open(const QString& path)
-    {
-        m_dialogs->openPaths.enqueue(path);
-        form().OpenScript1->trigger();
-    }
-
     void live(History history)
     {
         switch (history) {
@@ -121,18 +95,10 @@ private:
 private slots:
     void init()
     {
-        m_folder = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_folder->isValid());
-        m_dialogs = std::make_unique<FakeFileDialogs>();
-        m_messages = std::make_unique<RecordingMessages>();
-        m_form = std::make_unique<TMainForm>(m_dialogs.get(), m_messages.get());
+        QVERIFY(setUp());
         form().show();
     }
-    void cleanup()
-    {
-        m_form.reset();
-        m_folder.reset();
-    }
+    void cleanup() { tearDown(); }
 
     void exitAsksOnlyWhileLinesAreUnsaved_data()
     {
