@@ -64,3 +64,21 @@ write_settings() {
         done
     } >"$file"
 }
+
+# test_workspace NAME: the test's own folder (work) and the processes it starts (add
+# each PID to started); when the test ends they are ended and the folder is removed.
+test_workspace() {
+    work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-$1.XXXXXX") || exit 1
+    started=()
+    trap end_workspace EXIT
+}
+end_workspace() {
+    local pid
+    for pid in "${started[@]}"; do
+        kill "$pid" 2>/dev/null
+    done
+    for pid in "${started[@]}"; do
+        poll 40 exited "$pid" || kill -9 "$pid" 2>/dev/null
+    done
+    rm -rf "$work"
+}

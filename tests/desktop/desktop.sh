@@ -10,20 +10,7 @@ set -u
 source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 : "${VARNELSIG:?the path of the generator}"
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-desktop-test.XXXXXX") || exit 1
-started=()
-
-cleanup() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${started[@]}"; do
-        poll 40 exited "$pid" || kill -9 "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+test_workspace desktop-test
 
 fail() {
     echo "FAIL: $*" >&2

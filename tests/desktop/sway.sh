@@ -8,20 +8,7 @@ source "$(dirname "${BASH_SOURCE[0]}")/../harness.sh"
 
 : "${VARNELSIG:?the path of the generator}"
 : "${SWAYSOCK:?run under with-wayland.sh sway}"
-work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-sway-test.XXXXXX") || exit 1
-started=()
-
-cleanup() {
-    local pid
-    for pid in "${started[@]}"; do
-        kill "$pid" 2>/dev/null
-    done
-    for pid in "${started[@]}"; do
-        poll 40 exited "$pid" || kill -9 "$pid" 2>/dev/null
-    done
-    rm -rf "$work"
-}
-trap cleanup EXIT
+test_workspace sway-test
 
 fail() {
     echo "FAIL: $*" >&2
