@@ -10,7 +10,7 @@
 // for the command selector (user only) and the tab bar's user switches only.
 
 #include "editor/linerecords.h"
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 
 #include <QMainWindow>
 #include <memory>

@@ -4,7 +4,7 @@
 // axis) and the total time. A window of its own, opened from the View menu, because the
 // editor's window keeps its fixed size and layout.
 
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 
 #include <QWidget>
 

@@ -1,9 +1,9 @@
 #include "generator/shell/exportcommands.h"
 
 #include "generator/shell/messageboxes.h"
+#include "render/soundfile.h"
 #include "scriptformat/conversion.h"
 #include "scriptformat/textfile.h"
-#include "tools/render/soundfile.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

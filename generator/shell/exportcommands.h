@@ -7,8 +7,8 @@
 // or a failure leaves no file and no temporary file, and an older file of the name
 // stays as it was.
 
-#include "tools/render/render.h"
-#include "tools/render/scriptrender.h"
+#include "render/render.h"
+#include "render/scriptrender.h"
 
 #include <QString>
 #include <QStringList>

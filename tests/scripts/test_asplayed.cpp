@@ -4,8 +4,8 @@
 // handed, the held samples after a tone's end included, for either resolution, several
 // buffer settings, with and without Exact Tone Length.
 
+#include "render/scriptrender.h"
 #include "tests/scripts/runnerfixture.h"
-#include "tools/render/scriptrender.h"
 
 #include <QtTest>
 

@@ -11,7 +11,7 @@
 #include "tests/shell/windowfixture.h"
 
 #include "generator/audio/taudioout.h"
-#include "tools/render/render.h"
+#include "render/render.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "tools/render/render.h"
+#include "render/render.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "render/scriptrender.h"
 #include "scriptformat/conversion.h"
 #include "scriptformat/textfile.h"
-#include "tools/render/scriptrender.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>

@@ -1,4 +1,4 @@
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 #include "tools/render/timelineprint.h"
 
 #include <gtest/gtest.h>

@@ -5,10 +5,10 @@
 // interrupt (SIGINT, SIGTERM, SIGHUP) removes the unfinished file and ends the program
 // by that signal, silently.
 
+#include "render/render.h"
+#include "render/scriptrender.h"
+#include "render/soundfile.h"
 #include "scriptformat/conversion.h"
-#include "tools/render/render.h"
-#include "tools/render/scriptrender.h"
-#include "tools/render/soundfile.h"
 #include "tools/render/timelineprint.h"
 
 #include <algorithm>

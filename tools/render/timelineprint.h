@@ -2,7 +2,7 @@
 // The printed forms of a script's timeline: a table for reading and CSV for
 // spreadsheets and scripts.
 
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 
 #include <string>
 #include <string_view>

@@ -4,12 +4,11 @@
 // playing anything. The renderer prints it and the script editor draws it, so both
 // show what the generator will play.
 //
-// Each tone or sweep line is written into a model of the main window's fields exactly
-// as the runner writes them (the fields keep their texts from line to line, each write
-// runs the field's change handler), then started: the parameters are derived as
-// fEditExit derives them, a frequency outside the band is refused with the generator's
-// message (the run ends there), and the output's own rule decides whether the tone
-// starts and how much of it is heard.
+// Each line is played by the replay of the runner and its window (scriptplay/replay.h):
+// a tone or sweep line is written into the window's fields and started, so its
+// parameters are derived as fEditExit derives them, a frequency outside the band is
+// refused with the generator's message (the run ends there), and the output's own rule
+// decides whether the tone starts and how much of it is heard.
 //
 // Times: a tone or sweep asks for SamplesPerTone samples (its duration, what
 // Varnel_Render writes for it by default) and is heard as the output plays whole

@@ -2,7 +2,7 @@
 #include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "scriptformat/conversion.h"
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 
 #include <gtest/gtest.h>
 

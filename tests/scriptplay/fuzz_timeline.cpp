@@ -1,7 +1,7 @@
 // Fuzz driver for the script timeline: any bytes as a script, at every sample width.
 // Besides not crashing, the rows must follow each other in what is heard, end where the
 // run ends, and add up to the total.
-#include "scriptformat/timeline/timeline.h"
+#include "scriptplay/timeline.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "tools/render/soundfile.h"
+#include "render/soundfile.h"
 
 #include "scriptformat/textfile.h"
 

@@ -5,7 +5,7 @@
 // link has the file it leads to replaced, with that file's access rights; a path that
 // names anything but a regular file (a device, a pipe, a folder) is refused.
 
-#include "tools/render/render.h"
+#include "render/render.h"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,4 +1,4 @@
-#include "tools/render/render.h"
+#include "render/render.h"
 
 #include <algorithm>
 #include <vector>

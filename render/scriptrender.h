@@ -1,10 +1,11 @@
 #pragma once
 // Rendering a tone script as the generator's script runner plays it: line by line with
-// the generator's reading rules, each tone or sweep line written into the main window's
-// fields (with their change handlers) and started with Loop off, delays as silence.
+// the generator's reading rules, each line played by the replay of the runner and its
+// window (scriptplay/replay.h), each tone or sweep started with Loop off, delays as
+// silence.
 
+#include "render/render.h"
 #include "scriptformat/scriptcursor.h"
-#include "tools/render/render.h"
 
 #include <cstdint>
 #include <functional>
