@@ -1,5 +1,7 @@
 #include "editor/editoricon.h"
 
+#include "appkit/programicon.h"
+
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -62,10 +64,7 @@ QPixmap editorIconPixmap(int size)
 
 QIcon editorIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(editorIconPixmap(size));
-    return icon;
+    return appkit::iconInUsualSizes(editorIconPixmap);
 }
 
 } // namespace varnel::editor

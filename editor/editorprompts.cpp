@@ -89,16 +89,12 @@ SaveAnswer QtMessageBoxes::askSaveChanges()
 
 void QtMessageBoxes::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(kApplicationTitle), text,
-                    QMessageBox::Ok, m_parent);
-    box.exec();
+    appkit::showError(QString::fromLatin1(kApplicationTitle), text, m_parent);
 }
 
 void QtMessageBoxes::notice(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, QString::fromLatin1(kApplicationTitle), text,
-                    QMessageBox::Ok, m_parent);
-    box.exec();
+    appkit::showNotice(QString::fromLatin1(kApplicationTitle), text, m_parent);
 }
 
 QString withFullStop(const QString& text)

@@ -2,6 +2,8 @@
 // The editor's dialogs and message boxes sit behind two small interfaces, so that
 // tests choose the file names and record the messages instead of showing anything.
 
+#include "appkit/messageboxes.h"
+
 #include <QString>
 
 class QFileDialog;
@@ -25,16 +27,12 @@ public:
 // The answers to the question asked before unsaved lines would be lost.
 enum class SaveAnswer { Save, Discard, Cancel };
 
-// Modal message boxes, titled with the application title.
-class MessageBoxes {
+// Modal message boxes, titled with the application title: an error that stopped an
+// operation, a notice, and the question before unsaved lines would be lost.
+class MessageBoxes : public appkit::MessageBoxes {
 public:
-    virtual ~MessageBoxes() = default;
     // "Save changes to the script?" with Save, Discard and Cancel.
     virtual SaveAnswer askSaveChanges() = 0;
-    // An error that stopped an operation: critical icon.
-    virtual void error(const QString& text) = 0;
-    // A notice: no icon, an OK button.
-    virtual void notice(const QString& text) = 0;
 };
 
 // The real file dialogs; each remembers the last name chosen in it.

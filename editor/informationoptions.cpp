@@ -1,6 +1,7 @@
 #include "editor/informationoptions.h"
 
-#include <iostream>
+#include "appkit/informationoptions.h"
+
 #include <string_view>
 
 namespace varnel::editor {
@@ -27,18 +28,8 @@ Options:
 
 std::optional<int> answerInformationOption(int argc, char** argv)
 {
-    if (argc < 2)
-        return std::nullopt;
-    const std::string_view parameter = argv[1];
-    if (parameter == "--help") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (parameter == "--version") {
-        std::cout << "Varnel_Quillpad (Varnel Generator) " << VARNEL_VERSION << '\n';
-        return 0;
-    }
-    return std::nullopt;
+    return appkit::answerInformationOption(argc, argv, kUsage,
+                                           "Varnel_Quillpad (Varnel Generator) " VARNEL_VERSION);
 }
 
 } // namespace varnel::editor

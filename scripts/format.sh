@@ -3,7 +3,7 @@
 # files that are not formatted and fails if there are any.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-mapfile -t files < <(find generator scriptformat scriptplay render editor tools desktop tests bench \
+mapfile -t files < <(find appkit generator scriptformat scriptplay render editor tools desktop tests bench \
     \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
 [[ ${#files[@]} -eq 0 ]] && exit 0
 if [[ "${1:-}" == "--check" ]]; then

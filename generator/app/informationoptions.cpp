@@ -1,8 +1,9 @@
 #include "generator/app/informationoptions.h"
 
+#include "appkit/informationoptions.h"
 #include "generator/shell/version.h"
 
-#include <iostream>
+#include <string>
 #include <string_view>
 
 namespace varnel::app {
@@ -37,19 +38,9 @@ Options:
 
 std::optional<int> answerInformationOption(int argc, char** argv)
 {
-    if (argc < 2)
-        return std::nullopt;
-    const std::string_view parameter = argv[1];
-    if (parameter == "--help") {
-        std::cout << kUsage;
-        return 0;
-    }
-    if (parameter == "--version") {
-        std::cout << "Varnelsig (" << shell::kProductName.toStdString() << ") "
-                  << shell::kVersionText.toStdString() << '\n';
-        return 0;
-    }
-    return std::nullopt;
+    const std::string version = "Varnelsig (" + shell::kProductName.toStdString() + ") " +
+                                shell::kVersionText.toStdString();
+    return appkit::answerInformationOption(argc, argv, kUsage, version);
 }
 
 } // namespace varnel::app

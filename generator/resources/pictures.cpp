@@ -1,5 +1,7 @@
 #include "generator/resources/pictures.h"
 
+#include "appkit/programicon.h"
+
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
@@ -108,10 +110,7 @@ QPixmap programIconPixmap(int size)
 
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addPixmap(programIconPixmap(size));
-    return icon;
+    return appkit::iconInUsualSizes(programIconPixmap);
 }
 
 QImage splashPicture()

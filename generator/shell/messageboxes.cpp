@@ -1,7 +1,6 @@
 #include "generator/shell/messageboxes.h"
 
 #include <QApplication>
-#include <QMessageBox>
 
 namespace varnel::shell {
 
@@ -27,16 +26,12 @@ void setApplicationTitle(const QString& title)
 
 void QtMessageBoxes::error(const QString& text)
 {
-    QMessageBox box(QMessageBox::Critical, applicationTitle(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    appkit::showError(applicationTitle(), text, QApplication::activeWindow());
 }
 
 void QtMessageBoxes::notice(const QString& text)
 {
-    QMessageBox box(QMessageBox::NoIcon, applicationTitle(), text, QMessageBox::Ok,
-                    QApplication::activeWindow());
-    box.exec();
+    appkit::showNotice(applicationTitle(), text, QApplication::activeWindow());
 }
 
 } // namespace varnel::shell

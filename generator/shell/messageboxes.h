@@ -2,18 +2,14 @@
 // Every message box of the generator goes through this interface, so that tests can
 // record the boxes instead of showing them.
 
+#include "appkit/messageboxes.h"
+
 #include <QString>
 
 namespace varnel::shell {
 
-class MessageBoxes {
+class MessageBoxes : public appkit::MessageBoxes {
 public:
-    virtual ~MessageBoxes() = default;
-
-    // The program's standard error box: critical icon, the application title, OK.
-    virtual void error(const QString& text) = 0;
-    // A plain notice with an OK button, titled with the application title.
-    virtual void notice(const QString& text) = 0;
     // A notice that holds the caller until the user has read it, such as a script's
     // pause. On screen it is the same box as a notice.
     virtual void pause(const QString& text) { notice(text); }
