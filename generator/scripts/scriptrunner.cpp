@@ -169,7 +169,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
                     idleRound();
                 idlePass = true;
                 break;
-            default:
+            case ScriptCommand::None:
+            case ScriptCommand::Pause:
+            case ScriptCommand::End:
+            case ScriptCommand::Rem:
                 break;
             }
         } while (m_frmScript.isVisible());

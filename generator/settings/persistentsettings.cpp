@@ -1,5 +1,6 @@
 #include "generator/settings/persistentsettings.h"
 
+#include "generator/engine/waveform.h"
 #include "generator/settings/settingsstore.h"
 
 #include <algorithm>
@@ -61,7 +62,7 @@ PersistentSettings readNine(const SettingsStore& store)
     reader.index("Buffers", kBuffersItems, settings.Buffers);
     reader.index("BufferSize", kBufferSizeItems, settings.BufferSize);
     reader.index("SoundQ", kSoundQItems, settings.SoundQ);
-    reader.index("WaveForm", kWaveFormItems, settings.WaveForm);
+    reader.index("WaveForm", engine::kWaveFormItems, settings.WaveForm);
     reader.switchValue("Flashscreenwhenfinished", settings.Flashscreenwhenfinished);
     reader.switchValue("DisableScreensaver", settings.DisableScreensaver);
     reader.switchValue("FreqSlider1", settings.FreqSlider1);

@@ -36,7 +36,6 @@ inline constexpr std::int32_t kFsItems = 5;
 inline constexpr std::int32_t kBuffersItems = 3;
 inline constexpr std::int32_t kBufferSizeItems = 5;
 inline constexpr std::int32_t kSoundQItems = 2;
-inline constexpr std::int32_t kWaveFormItems = 3;
 
 // All nine values, read in their fixed order, or the defaults when "Fs" is missing or
 // any one value is missing, not a 32-bit integer, or an index outside its list.

@@ -641,10 +641,10 @@ void TfrmGenerator::FormCreate()
 {
     // The wave form pictures, one item each; the item index is the wave form number.
     WaveForm->clear();
-    const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
-    for (int i = 0; i < 3; ++i) {
-        m_waveFormPictures[i] = resources::waveFormPicture(i);
-        WaveForm->addItem(waveForms[i]);
+    for (const engine::WaveForm waveForm : engine::kWaveForms) {
+        m_waveFormPictures[static_cast<std::size_t>(engine::WaveFormItem(waveForm))] =
+            resources::waveFormPicture(waveForm);
+        WaveForm->addItem(tr(engine::WaveFormName(waveForm).data()));
     }
     // The client area ends 20 pixels below the signal parameters; the LED frames
     // the ON/OFF button by 4 pixels on every side.
@@ -796,8 +796,8 @@ void TfrmGenerator::WaveFormDrawItem(QPainter& painter, int index, const QRect& 
 {
     painter.fillRect(rect, painter.brush());
     int textOffset = 24;
-    if (index >= 0 && index < 3) {
-        const QImage& picture = m_waveFormPictures[index];
+    if (engine::WaveFormOfItem(index)) {
+        const QImage& picture = m_waveFormPictures[static_cast<std::size_t>(index)];
         painter.drawImage(
             QRect(rect.left() + 2, rect.top() + 3, picture.width(), picture.height() + 1), picture);
         textOffset = picture.width() + 8;
@@ -1061,7 +1061,8 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
 
 engine::FillSettings TfrmGenerator::fillSettings() const
 {
-    return engine::FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+    return engine::FillSettings{chkLoop->isChecked(),
+                                engine::WaveFormOfItem(WaveForm->currentIndex()), sweepPageActive(),
                                 m_audioOut->Quantization()};
 }
 
@@ -1089,7 +1090,7 @@ void TfrmGenerator::ExportTone1Click()
                    PulsedOn->isChecked(),
                    chkPositiveOffset->isChecked()};
     tone.Amplitude = text(Amplitude);
-    tone.WaveForm = WaveForm->currentIndex();
+    tone.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
     tone.Quantization = m_audioOut->Quantization();
     tone.RampMs = m_outputOptions->RampTime();
     tone.Channels = m_outputOptions->Channels();
@@ -1106,7 +1107,7 @@ void TfrmGenerator::ExportScript1Click()
         return;
     render::ScriptOutput output;
     output.FSList = text(FSList);
-    output.WaveForm = WaveForm->currentIndex();
+    output.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
     output.Quantization = m_audioOut->Quantization();
     output.chkPositiveOffset = chkPositiveOffset->isChecked();
     output.RampMs = m_outputOptions->RampTime();

@@ -259,7 +259,10 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
             row.note = script::invalidScriptCommandMessage(step.lineNumber);
             row.endsWithError = true;
             break;
-        default:
+        case ScriptCommand::Pause:
+        case ScriptCommand::Repeat:
+        case ScriptCommand::End:
+        case ScriptCommand::Rem:
             break;
         }
         row.line = step.lineNumber;

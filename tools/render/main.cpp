@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -133,14 +134,36 @@ struct Options {
     bool asPlayed = false;
 };
 
+// The items of `list` for a message, each as `name` gives it: "2, 3 or 4", or with
+// `last` ", " "2, 3, 4".
+template <typename List, typename Name>
+std::string choices(const List& list, Name name, std::string_view last = " or ")
+{
+    const std::size_t count = std::size(list);
+    std::string text;
+    std::size_t i = 0;
+    for (const auto& item : list) {
+        text += i == 0 ? "" : i + 1 == count ? last : ", ";
+        text += name(item);
+        ++i;
+    }
+    return text;
+}
+
 // The whole numbers of `list`, for a message: "2, 3 or 4".
 template <std::size_t N>
 std::string choices(const std::int32_t (&list)[N])
 {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i)
-        text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::to_string(list[i]);
-    return text;
+    return choices(list, [](std::int32_t value) { return std::to_string(value); });
+}
+
+// A wave form as --wave names it: its name in the generator's list, in lower case.
+std::string waveOptionName(engine::WaveForm waveForm)
+{
+    std::string name(engine::WaveFormName(waveForm));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
 // `text` as one of the whole numbers of `list`; a UsageError naming `option` otherwise.
@@ -360,14 +383,12 @@ Options parseOptions(int argc, char** argv)
             options.tone.Quantization = bits == "8" ? 8 : 16;
         } else if (option == "--wave") {
             const std::string wave = value();
-            if (wave == "sine")
-                options.tone.WaveForm = 0;
-            else if (wave == "square")
-                options.tone.WaveForm = 1;
-            else if (wave == "triangular")
-                options.tone.WaveForm = 2;
-            else
-                throw UsageError("--wave must be sine, square or triangular");
+            const auto found = std::find_if(
+                engine::kWaveForms.begin(), engine::kWaveForms.end(),
+                [&](engine::WaveForm waveForm) { return waveOptionName(waveForm) == wave; });
+            if (found == engine::kWaveForms.end())
+                throw UsageError("--wave must be " + choices(engine::kWaveForms, waveOptionName));
+            options.tone.WaveForm = *found;
         } else if (option == "--ramp") {
             const std::string ramp = value();
             std::int32_t ms = -1;
