@@ -4,13 +4,14 @@
 // themselves, and the fast fill with the extended-precision reference.
 
 #include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "scriptformat/conversion.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -20,8 +21,6 @@ using namespace varnel::engine;
 using varnel::script::ConversionError;
 
 namespace {
-
-constexpr std::array<const char*, 5> kBandwidths = {"5512.5", "11025", "22050", "24000", "48000"};
 
 template <typename T>
 T take(std::string_view& bytes)
@@ -131,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.Duration = fields[3];
     texts.Pulses = fields[4];
     texts.DutyCycle = fields[5];
-    texts.FSList = kBandwidths[flags % kBandwidths.size()];
+    texts.FSList = std::string(kBandwidthTexts[flags % std::size(kBandwidthTexts)]);
     texts.SweepPage = (flags & 16) != 0;
     texts.Logarithmic = (flags & 32) != 0;
     texts.PulsedOn = (flags & 64) != 0;

@@ -365,7 +365,11 @@ Options parseOptions(int argc, char** argv)
             const std::string bandwidth = value();
             if (std::find(std::begin(engine::kBandwidthTexts), std::end(engine::kBandwidthTexts),
                           bandwidth) == std::end(engine::kBandwidthTexts))
-                throw UsageError("--bandwidth must be one of 5512.5, 11025, 22050, 24000, 48000");
+                throw UsageError("--bandwidth must be one of " +
+                                 choices(
+                                     engine::kBandwidthTexts,
+                                     [](std::string_view text) { return std::string(text); },
+                                     ", "));
             options.tone.signal.FSList = bandwidth;
             options.bandwidthGiven = true;
         } else if (option == "--buffer-size") {
@@ -377,10 +381,7 @@ Options parseOptions(int argc, char** argv)
         } else if (option == "--as-played") {
             options.asPlayed = true;
         } else if (option == "--bits") {
-            const std::string bits = value();
-            if (bits != "8" && bits != "16")
-                throw UsageError("--bits must be 8 or 16");
-            options.tone.Quantization = bits == "8" ? 8 : 16;
+            options.tone.Quantization = listValue(value(), engine::kResolutions, "--bits");
         } else if (option == "--wave") {
             const std::string wave = value();
             const auto found = std::find_if(
