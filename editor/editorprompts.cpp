@@ -1,5 +1,7 @@
 #include "editor/editorprompts.h"
 
+#include "scriptformat/filetypes.h"
+
 #include <QAbstractItemView>
 #include <QCompleter>
 #include <QFileDialog>
@@ -10,7 +12,6 @@ namespace varnel::editor {
 
 namespace {
 
-constexpr const char* kScriptFilter = "Varnel Generator Scripts (*.vns)";
 constexpr const char* kInitialName = "*.vns";
 
 QFileDialog* makeDialog(QWidget* parent, const char* objectName, QFileDialog::AcceptMode mode)
@@ -20,7 +21,7 @@ QFileDialog* makeDialog(QWidget* parent, const char* objectName, QFileDialog::Ac
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    dialog->setNameFilter(QString::fromLatin1(kScriptFilter));
+    dialog->setNameFilter(QString::fromLatin1(script::kScriptFilter));
     // Saving replaces an existing script without asking, as the program always has.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
     dialog->selectFile(QString::fromLatin1(kInitialName));

@@ -11,7 +11,6 @@
 #include <QApplication>
 #include <QFont>
 
-#include <iterator>
 #include <string>
 
 using varnel::editor::answerInformationOption;
@@ -23,10 +22,6 @@ namespace {
 
 using namespace varnel;
 
-static_assert(std::size(engine::kBandwidthTexts) == settings::kFsItems &&
-              std::size(engine::kBufferSizes) == settings::kBufferSizeItems &&
-              std::size(engine::kBufferCounts) == settings::kBuffersItems);
-
 // What the generator will play a script with: the output settings it remembers, or its
 // defaults when it remembers none.
 timeline::TimelineOutput generatorOutput()
@@ -35,7 +30,7 @@ timeline::TimelineOutput generatorOutput()
     const settings::PersistentSettings remembered = settings::readPersistentSettings(store);
     timeline::TimelineOutput output;
     output.FSList = std::string(engine::kBandwidthTexts[remembered.Fs]);
-    output.Quantization = remembered.SoundQ == 0 ? 8 : 16;
+    output.Quantization = engine::kResolutions[remembered.SoundQ];
     output.BufferSize = engine::kBufferSizes[remembered.BufferSize];
     output.NumBuffers = engine::kBufferCounts[remembered.Buffers];
     output.ExactLength = settings::readOutputOptionSettings(store).ExactLength;

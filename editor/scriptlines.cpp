@@ -43,9 +43,12 @@ std::int32_t recordCommand(ScriptCommand command)
         return kCommandPause;
     case ScriptCommand::Repeat:
         return kCommandRepeat;
-    default:
-        return kCommandEnd;
+    case ScriptCommand::End:
+    case ScriptCommand::None:
+    case ScriptCommand::Rem:
+        break;
     }
+    return kCommandEnd;
 }
 
 void copyIntoRecord(const script::ScriptLineValues& values, MemoryRecord& record)

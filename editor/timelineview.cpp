@@ -280,11 +280,15 @@ TimelineWindow::TimelineWindow(const timeline::TimelineOutput& assumed, QWidget*
     QStringList counts;
     for (const std::int32_t count : engine::kBufferCounts)
         counts << QString::number(count);
+    QStringList resolutions;
+    for (const std::int32_t bits : engine::kResolutions)
+        resolutions << QStringLiteral("%1 bit").arg(bits);
     FSList = list("FSList", bandwidths, QString::fromStdString(assumed.FSList),
                   tr("The generator's bandwidth: frequencies at or above it do not play"));
+    // A width the list does not hold shows as its first item, 8 bits, which the engine
+    // plays for every width but 16.
     cboSoundQuality =
-        list("cboSoundQuality", {QStringLiteral("8 bit"), QStringLiteral("16 bit")},
-             assumed.Quantization == 16 ? QStringLiteral("16 bit") : QStringLiteral("8 bit"),
+        list("cboSoundQuality", resolutions, QStringLiteral("%1 bit").arg(assumed.Quantization),
              tr("The generator's signal resolution"));
     const QString bufferHint = tr("The generator's output buffers: it plays whole buffers, so "
                                   "a tone is heard cut or with its last sample held");
@@ -335,7 +339,8 @@ timeline::TimelineOutput TimelineWindow::output() const
 {
     timeline::TimelineOutput output;
     output.FSList = FSList->currentText().toStdString();
-    output.Quantization = cboSoundQuality->currentIndex() == 0 ? 8 : 16;
+    output.Quantization =
+        engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())];
     output.BufferSize = BufferSizeEdit->currentText().toInt();
     output.NumBuffers = Buffers->currentText().toInt();
     output.ExactLength = chkExactLength->isChecked();

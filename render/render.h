@@ -6,9 +6,11 @@
 #include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "generator/engine/shaping.h"
+#include "generator/engine/waveform.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace varnel::render {
@@ -17,9 +19,9 @@ namespace varnel::render {
 struct ToneTexts {
     engine::SignalTexts signal;
     std::string Amplitude = "100";
-    std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
-    std::int32_t Quantization = 16; // 16, or 8 bits
-    std::int32_t RampMs = 0;        // soft start and stop; 0 starts and stops at once
+    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine; // none is silence
+    std::int32_t Quantization = 16;                                    // 16, or 8 bits
+    std::int32_t RampMs = 0; // soft start and stop; 0 starts and stops at once
     engine::OutputChannels Channels = engine::OutputChannels::Mono;
 };
 

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -16,9 +17,9 @@ namespace varnel::render {
 
 // The main window's settings that a script leaves alone.
 struct ScriptOutput {
-    std::string FSList = "22050";   // bandwidth text; the sample rate is twice it
-    std::int32_t WaveForm = 0;      // 0 sine, 1 square, 2 triangle
-    std::int32_t Quantization = 16; // 16, or 8 bits
+    std::string FSList = "22050"; // bandwidth text; the sample rate is twice it
+    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine; // none is silence
+    std::int32_t Quantization = 16;                                    // 16, or 8 bits
     bool chkPositiveOffset = false;
     std::int32_t RampMs = 0; // each tone and sweep line rises and falls over it
     engine::OutputChannels Channels = engine::OutputChannels::Mono;

@@ -121,7 +121,11 @@ ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& valu
     case ScriptCommand::Delay:
         values.duration = DelayLineFields(fields).duration();
         break;
-    default:
+    case ScriptCommand::Pause:
+    case ScriptCommand::Repeat:
+    case ScriptCommand::End:
+    case ScriptCommand::None:
+    case ScriptCommand::Rem:
         break;
     }
     return command;

@@ -6,7 +6,7 @@
 // shows what a start reports when it fails.
 //
 //   varnel_playtone [--seconds 30] [--bandwidth 48000] [--bits 16]
-//                   [--wave sine|square|triangle] [--frequency 1000]
+//                   [--wave sine|square|triangular] [--frequency 1000]
 //                   [--buffers 4] [--buffer-size 8192] [--device -1] [--list]
 //                   [--warm-up 2]
 #include "generator/audio/taudioout.h"
@@ -21,6 +21,8 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <optional>
+#include <string_view>
 
 using varnel::audio::makePortAudioBackend;
 using varnel::audio::TAudioOut;
@@ -31,6 +33,9 @@ using varnel::engine::FillBuffer;
 using varnel::engine::FillSettings;
 using varnel::engine::SignalTexts;
 using varnel::engine::StartTone;
+using varnel::engine::WaveForm;
+using varnel::engine::WaveFormName;
+using varnel::engine::WaveFormOfItem;
 
 int main(int argc, char** argv)
 {
@@ -40,7 +45,7 @@ int main(int argc, char** argv)
     const QCommandLineOption seconds("seconds", "How long to play.", "s", "30");
     const QCommandLineOption bandwidth("bandwidth", "Half the sample rate, in Hz.", "hz", "48000");
     const QCommandLineOption bits("bits", "8 or 16.", "bits", "16");
-    const QCommandLineOption wave("wave", "sine, square or triangle.", "wave", "sine");
+    const QCommandLineOption wave("wave", "sine, square or triangular.", "wave", "sine");
     const QCommandLineOption frequency("frequency", "Tone frequency in Hz.", "hz", "1000");
     const QCommandLineOption buffers("buffers", "Number of buffers.", "n", "4");
     const QCommandLineOption bufferSize("buffer-size", "Bytes per buffer.", "bytes", "8192");
@@ -62,9 +67,14 @@ int main(int argc, char** argv)
     if (parser.isSet(list))
         return 0;
 
-    const QStringList waves{"sine", "square", "triangle"};
-    const int waveForm = static_cast<int>(waves.indexOf(parser.value(wave)));
-    if (waveForm < 0) {
+    QStringList waves;
+    for (const WaveForm waveForm : varnel::engine::kWaveForms) {
+        const std::string_view name = WaveFormName(waveForm);
+        waves << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())).toLower();
+    }
+    const std::optional<WaveForm> waveForm =
+        WaveFormOfItem(static_cast<std::int32_t>(waves.indexOf(parser.value(wave))));
+    if (!waveForm) {
         std::fprintf(stderr, "unknown wave form\n");
         return 2;
     }
@@ -81,7 +91,7 @@ int main(int argc, char** argv)
     StartTone(state);
     FillSettings settings;
     settings.Loop = true;
-    settings.WaveFormIndex = waveForm;
+    settings.WaveForm = waveForm;
 
     out.setStereo(false);
     out.setFrameRate(state.SampleRate);

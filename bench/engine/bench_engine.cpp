@@ -21,13 +21,14 @@ using varnel::engine::FillCounters;
 using varnel::engine::FillSettings;
 using varnel::engine::SignalTexts;
 using varnel::engine::StartTone;
+using varnel::engine::WaveForm;
 
 namespace {
 
 constexpr std::int32_t kSamples = 4096;
 
-void fill(benchmark::State& run, SignalTexts texts, std::int32_t waveForm,
-          std::int32_t quantization, bool reference)
+void fill(benchmark::State& run, SignalTexts texts, WaveForm waveForm, std::int32_t quantization,
+          bool reference)
 {
     EngineState state;
     ApplySignalTexts(state, texts);
@@ -77,32 +78,32 @@ SignalTexts pulsed()
 
 void Sine16(benchmark::State& run, bool reference)
 {
-    fill(run, constantTone(), 0, 16, reference);
+    fill(run, constantTone(), WaveForm::Sine, 16, reference);
 }
 
 void Square16(benchmark::State& run, bool reference)
 {
-    fill(run, constantTone(), 1, 16, reference);
+    fill(run, constantTone(), WaveForm::Square, 16, reference);
 }
 
 void Triangle16(benchmark::State& run, bool reference)
 {
-    fill(run, constantTone(), 2, 16, reference);
+    fill(run, constantTone(), WaveForm::Triangle, 16, reference);
 }
 
 void LogSweepSine16(benchmark::State& run, bool reference)
 {
-    fill(run, logSweep(), 0, 16, reference);
+    fill(run, logSweep(), WaveForm::Sine, 16, reference);
 }
 
 void LogSweepTriangle16At96000(benchmark::State& run, bool reference)
 {
-    fill(run, logSweep("48000"), 2, 16, reference);
+    fill(run, logSweep("48000"), WaveForm::Triangle, 16, reference);
 }
 
 void PulsedSine8(benchmark::State& run, bool reference)
 {
-    fill(run, pulsed(), 0, 8, reference);
+    fill(run, pulsed(), WaveForm::Sine, 8, reference);
 }
 
 } // namespace

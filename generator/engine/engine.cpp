@@ -42,31 +42,30 @@ bool GateOpen(const EngineState& state, std::int32_t sampleCounter)
     return static_cast<long double>(period) * state.DutyFraction > static_cast<long double>(r);
 }
 
-std::int32_t synthesis::waveValue(double phase, std::int32_t waveForm, float levelFactor)
+std::int32_t synthesis::waveValue(double phase, WaveForm waveForm, float levelFactor)
 {
     const long double scale = 32767.0L * levelFactor;
     const long double wide = phase;
     switch (waveForm) {
-    case 0:
+    case WaveForm::Sine:
         return roundToInt32(std::sin(wide) * scale);
-    case 1:
+    case WaveForm::Square:
         // The sine is rounded to 64 bits before its sign is taken, so the square is
         // positive wherever that rounded sine is 0.
         return roundToInt32(sign(roundToDouble(std::sin(wide))) * scale);
-    case 2:
+    case WaveForm::Triangle:
         return roundToInt32(triangle(roundToFloat(wide)) * scale);
-    default:
-        return 0;
     }
+    return 0;
 }
 
-std::int32_t NextSample(EngineState& state, std::int32_t waveForm, bool sweepPageActive)
+std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive)
 {
     advancePhase(state.Phase, state.PhaseIncrement, sweepPageActive, state.SweepFactor,
                  state.SweepAddend);
     std::int32_t value = 0;
-    if (GateOpen(state, state.SampleCounter))
-        value = waveValue(state.Phase, waveForm, state.LevelFactor);
+    if (waveForm && GateOpen(state, state.SampleCounter))
+        value = waveValue(state.Phase, *waveForm, state.LevelFactor);
     if (state.OffsetEnabled)
         value = PositiveOffset(value);
     return value;
@@ -81,7 +80,7 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
         for (std::int32_t i = 0; i < samples; ++i) {
             if (toneRunning(state, loop))
                 state.CurrentSample =
-                    NextSample(state, settings.WaveFormIndex, settings.SweepPageActive);
+                    NextSample(state, settings.WaveForm, settings.SweepPageActive);
             const auto bits = static_cast<std::uint32_t>(state.CurrentSample);
             buffer[2 * i] = static_cast<std::uint8_t>(bits & 0xFFu);
             buffer[2 * i + 1] = static_cast<std::uint8_t>((bits >> 8) & 0xFFu);
@@ -96,7 +95,7 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
         for (std::int32_t i = 0; i < size; ++i) {
             if (toneRunning(state, loop) && GateOpen(state, state.SampleCounter))
                 state.CurrentSample =
-                    NextSample(state, settings.WaveFormIndex, settings.SweepPageActive);
+                    NextSample(state, settings.WaveForm, settings.SweepPageActive);
             buffer[i] = EightBitByte(state.CurrentSample);
             advanceCounter(state);
             loopRestart(state, loop);

@@ -9,8 +9,11 @@
 // Thread: the engine belongs to the UI thread. Fills and changes of the state never
 // overlap, so nothing here locks.
 
+#include "generator/engine/waveform.h"
+
 #include <cstdint>
 #include <limits>
+#include <optional>
 
 // The golden samples and every rounding point are defined in the x87 80-bit extended
 // type. Where long double is something else (a plain double with MSVC, a 128-bit quad on
@@ -44,8 +47,9 @@ struct EngineState {
 
 // The window settings that a fill reads. They cannot change within one fill.
 struct FillSettings {
-    bool Loop = false;              // chkLoop: restart the tone at its end
-    std::int32_t WaveFormIndex = 0; // 0 sine, 1 square, 2 triangle; anything else is silence
+    bool Loop = false; // chkLoop: restart the tone at its end
+    // The WaveForm list's selection; none (a list without one) plays silence.
+    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine;
     bool SweepPageActive = false;   // the Sweep page of SignalType is the active one
     std::int32_t Quantization = 16; // 16 bits; any other value means 8 bits
 };
@@ -77,9 +81,10 @@ std::uint8_t EightBitByte(std::int32_t sample);
 // rates do.
 bool GateOpen(const EngineState& state, std::int32_t sampleCounter);
 
-// Advances the oscillator by one sample and returns the sample in 16-bit scale.
-// Writes Phase and PhaseIncrement, nothing else.
-std::int32_t NextSample(EngineState& state, std::int32_t waveForm, bool sweepPageActive);
+// Advances the oscillator by one sample and returns the sample in 16-bit scale (0
+// without a wave form, where the gate is open). Writes Phase and PhaseIncrement,
+// nothing else.
+std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive);
 
 // What the fast fill did, for tests and measurements: how many wave values it
 // computed, how many of those it had to compute in extended precision because the

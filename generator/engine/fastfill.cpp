@@ -32,6 +32,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 
 namespace varnel::engine {
 
@@ -316,25 +317,25 @@ void step(EngineState& state, std::int32_t n, bool sweep, Chunk& chunk)
 
 // Passes 1 and 2 for `n` samples of a wave form, advancing the oscillator.
 template <bool Fma>
-VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n,
-                              std::int32_t waveForm, bool sweep)
+VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n, WaveForm waveForm,
+                              bool sweep)
 {
     const float levelFactor = state.LevelFactor;
     // 32767 × a float has at most 39 significant bits: exact in double and long double.
     const double scale = 32767.0 * static_cast<double>(levelFactor);
     switch (waveForm) {
-    case 0:
+    case WaveForm::Sine:
         stepAndEvaluate<Fma>(state, chunk, n, sweep,
                              SineBlock{scale, std::fabs(scale) * fastwave::kAbsoluteBound});
         break;
-    case 1: {
+    case WaveForm::Square: {
         const long double wideScale = 32767.0L * levelFactor;
         stepAndEvaluate<Fma>(state, chunk, n, sweep,
                              SquareBlock{static_cast<double>(roundToInt32(wideScale)),
                                          static_cast<double>(roundToInt32(-wideScale))});
         break;
     }
-    default:
+    case WaveForm::Triangle:
         stepAndEvaluate<Fma>(state, chunk, n, sweep, TriangleBlock{scale});
         break;
     }
@@ -343,7 +344,7 @@ VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n,
 // The same code for two instruction sets; AVX2 with FMA evaluates four doubles at a
 // time instead of two and has the fused multiply-add for the logarithmic sweep, and
 // is chosen where the processor has it.
-void candidatesBaseline(EngineState& state, Chunk& chunk, std::int32_t n, std::int32_t waveForm,
+void candidatesBaseline(EngineState& state, Chunk& chunk, std::int32_t n, WaveForm waveForm,
                         bool sweep)
 {
     candidates<false>(state, chunk, n, waveForm, sweep);
@@ -351,12 +352,12 @@ void candidatesBaseline(EngineState& state, Chunk& chunk, std::int32_t n, std::i
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 [[gnu::target("avx2,fma")]] void candidatesAvx2(EngineState& state, Chunk& chunk, std::int32_t n,
-                                                std::int32_t waveForm, bool sweep)
+                                                WaveForm waveForm, bool sweep)
 {
     candidates<true>(state, chunk, n, waveForm, sweep);
 }
 
-using CandidatesFunction = void (*)(EngineState&, Chunk&, std::int32_t, std::int32_t, bool);
+using CandidatesFunction = void (*)(EngineState&, Chunk&, std::int32_t, WaveForm, bool);
 
 // VARNEL_FAST_FILL_BASELINE in the environment keeps the baseline code even where
 // AVX2 is present, so that the tests can run both on one machine.
@@ -375,7 +376,7 @@ constexpr auto kCandidates = candidatesBaseline;
 #endif
 
 // The wave values of `n` samples, advancing the oscillator. Returns the fallbacks.
-std::int64_t computeWave(EngineState& state, Chunk& chunk, std::int32_t n, std::int32_t waveForm,
+std::int64_t computeWave(EngineState& state, Chunk& chunk, std::int32_t n, WaveForm waveForm,
                          bool sweep)
 {
     kCandidates(state, chunk, n, waveForm, sweep);
@@ -469,8 +470,7 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
     const bool eightBit = settings.Quantization != 16;
     const std::int32_t width = eightBit ? 1 : 2;
     const std::int32_t samples = size > 0 ? size / width : 0;
-    const std::int32_t waveForm = settings.WaveFormIndex;
-    const bool waveFormComputed = waveForm >= 0 && waveForm <= 2;
+    const std::optional<WaveForm> waveForm = settings.WaveForm;
 
     Chunk chunk;
     std::int64_t evaluated = 0;
@@ -501,8 +501,8 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
             // stands still and the last open sample is held.
             writeHeld(out, state.CurrentSample, count, eightBit);
         } else {
-            if (gate.open && waveFormComputed) {
-                fallbacks += computeWave(state, chunk, count, waveForm, settings.SweepPageActive);
+            if (gate.open && waveForm) {
+                fallbacks += computeWave(state, chunk, count, *waveForm, settings.SweepPageActive);
                 evaluated += count;
             } else {
                 step(state, count, settings.SweepPageActive, chunk);

@@ -16,11 +16,12 @@
 
 namespace varnel::engine {
 
-// The output settings the generator offers, in the order of its lists, and what it
-// chooses when it remembers nothing: bandwidth 11025 Hz (22050 samples per second),
-// 16 bits, 4 buffers of 16384 bytes.
+// The output settings the generator offers, in the order of its lists (the remembered
+// settings store an item's index), and what it chooses when it remembers nothing:
+// bandwidth 11025 Hz (22050 samples per second), 16 bits, 4 buffers of 16384 bytes.
 inline constexpr std::string_view kBandwidthTexts[] = {"5512.5", "11025", "22050", "24000",
                                                        "48000"};
+inline constexpr std::int32_t kResolutions[] = {8, 16}; // bits per sample
 inline constexpr std::int32_t kBufferCounts[] = {2, 3, 4};
 inline constexpr std::int32_t kBufferSizes[] = {4096, 8192, 16384, 32768, 64536};
 inline constexpr std::string_view kDefaultBandwidth = "11025";

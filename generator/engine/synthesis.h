@@ -120,7 +120,7 @@ inline void advancePhaseAs(double& phase, double& increment, float sweepFactor, 
 
 // The wave form's value at `phase` in 16-bit scale, before the gate and the offset:
 // one extended-precision sine per call (and for the triangle an arctangent).
-std::int32_t waveValue(double phase, std::int32_t waveForm, float levelFactor);
+std::int32_t waveValue(double phase, WaveForm waveForm, float levelFactor);
 
 } // namespace synthesis
 

@@ -12,6 +12,8 @@
 
 namespace varnel::resources {
 
+using engine::WaveForm;
+
 namespace {
 
 const QColor kScreen(0, 0, 0);
@@ -20,21 +22,22 @@ const QColor kTrace(0, 255, 64);
 const QColor kLettering(0, 40, 220);
 
 // The wave's value, -1 to 1, at phase t of one period (0 <= t <= 1).
-double waveValue(int waveForm, double t)
+double waveValue(WaveForm waveForm, double t)
 {
     switch (waveForm) {
-    case 0:
+    case WaveForm::Sine:
         return std::sin(2 * std::numbers::pi * t);
-    case 1:
+    case WaveForm::Square:
         return t < 0.5 ? 1.0 : -1.0;
-    default:
+    case WaveForm::Triangle:
         return t < 0.25 ? 4 * t : (t < 0.75 ? 2 - 4 * t : 4 * t - 4);
     }
+    return 0.0;
 }
 
 } // namespace
 
-QImage waveFormPicture(int waveForm)
+QImage waveFormPicture(WaveForm waveForm)
 {
     constexpr int size = kWaveFormPictureSize;
     QImage image(size, size, QImage::Format_RGB32);
@@ -44,8 +47,6 @@ QImage waveFormPicture(int waveForm)
         image.setPixelColor(i, middle, kAxis);
         image.setPixelColor(middle, i, kAxis);
     }
-    if (waveForm < 0 || waveForm > 2)
-        return image;
 
     // One period from x = 1 to x = 14, joined column to column like a beam, so that the
     // steep parts of the wave stay unbroken.
@@ -96,7 +97,8 @@ QPixmap programIconPixmap(int size)
     for (int i = 0; i <= steps; ++i) {
         const double t = double(i) / steps;
         const QPointF point(screen.left() + t * screen.width(),
-                            screen.center().y() - 0.36 * screen.height() * waveValue(0, t));
+                            screen.center().y() -
+                                0.36 * screen.height() * waveValue(WaveForm::Sine, t));
         if (i == 0)
             trace.moveTo(point);
         else

@@ -3,18 +3,19 @@
 // binary files: the three wave form pictures of the wave form list, the program icon
 // and the start splash picture.
 
+#include "generator/engine/waveform.h"
+
 #include <QIcon>
 #include <QImage>
 #include <QPixmap>
 
 namespace varnel::resources {
 
-// Wave form number: 0 sine ("SINE"), 1 square ("SQUARE"), 2 triangle ("TRIANGULAR").
 inline constexpr int kWaveFormPictureSize = 16;
 
-// A 16 x 16 oscilloscope screen: black ground, dark green axes and one period of the
-// wave as a bright green trace. An unknown number gives an empty screen.
-QImage waveFormPicture(int waveForm);
+// A 16 x 16 oscilloscope screen ("SINE", "SQUARE", "TRIANGULAR"): black ground, dark
+// green axes and one period of the wave as a bright green trace.
+QImage waveFormPicture(engine::WaveForm waveForm);
 
 // The program icon at the given edge length in pixels.
 QPixmap programIconPixmap(int size);

@@ -4,6 +4,7 @@
 #include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
 #include "scriptformat/conversion.h"
+#include "scriptformat/filetypes.h"
 #include "scriptformat/scriptcursor.h"
 #include "scriptformat/scriptline.h"
 
@@ -57,7 +58,7 @@ QString QtScriptRunnerPlatform::chooseScriptFile(QWidget* parent)
     OpenDialog2.setFileMode(QFileDialog::AnyFile);
     OpenDialog2.setDefaultSuffix(QStringLiteral("vns"));
     OpenDialog2.setNameFilters(
-        {QStringLiteral("VNP Script (*.vns)"), QStringLiteral("All Files (*)")});
+        {QString::fromLatin1(script::kScriptFilter), QString::fromLatin1(script::kAllFilesFilter)});
     if (OpenDialog2.exec() != QDialog::Accepted || OpenDialog2.selectedFiles().isEmpty())
         return {};
     return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();
@@ -169,7 +170,10 @@ ScriptRunEnd ScriptRunner::Runscript(const QString& Filename)
                     idleRound();
                 idlePass = true;
                 break;
-            default:
+            case ScriptCommand::None:
+            case ScriptCommand::Pause:
+            case ScriptCommand::End:
+            case ScriptCommand::Rem:
                 break;
             }
         } while (m_frmScript.isVisible());

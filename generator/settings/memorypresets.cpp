@@ -1,11 +1,13 @@
 #include "generator/settings/memorypresets.h"
 
+#include "generator/engine/waveform.h"
+
 namespace varnel::settings {
 
 int recalledWaveFormItem(const MemoryRecord& preset)
 {
-    constexpr std::int32_t kWaveForms = 3; // Sine, Square, Triangular
-    return preset.WaveForm >= 0 && preset.WaveForm < kWaveForms ? preset.WaveForm : 0;
+    return engine::WaveFormItem(
+        engine::WaveFormOfItem(preset.WaveForm).value_or(engine::WaveForm::Sine));
 }
 
 } // namespace varnel::settings

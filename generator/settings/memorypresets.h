@@ -17,7 +17,7 @@ struct MemoryRecord {
     std::string ActivePage; // "constant" for the Constant page, anything else means Sweep
     std::string Duration;
     std::string Amplitude;
-    std::int32_t WaveForm = 0;
+    std::int32_t WaveForm = 0; // the number as read, also one that is no wave form's
     bool Loop = false;
     std::string Pulses;
     std::string DutyCycle;

@@ -1,6 +1,11 @@
 #include "generator/settings/persistentsettings.h"
 
+#include "generator/engine/firstfill.h"
+#include "generator/engine/shaping.h"
+#include "generator/engine/waveform.h"
 #include "generator/settings/settingsstore.h"
+
+#include <QLatin1String>
 
 #include <algorithm>
 #include <iterator>
@@ -10,21 +15,39 @@ namespace varnel::settings {
 
 namespace {
 
+// The names of the stored values, as the settings file holds them: the nine, then those
+// added since.
+constexpr QLatin1String kFsKey("Fs");
+constexpr QLatin1String kBuffersKey("Buffers");
+constexpr QLatin1String kBufferSizeKey("BufferSize");
+constexpr QLatin1String kSoundQKey("SoundQ");
+constexpr QLatin1String kWaveFormKey("WaveForm");
+constexpr QLatin1String kFlashscreenwhenfinishedKey("Flashscreenwhenfinished");
+constexpr QLatin1String kDisableScreensaverKey("DisableScreensaver");
+constexpr QLatin1String kFreqSlider1Key("FreqSlider1");
+constexpr QLatin1String kPositiveOffsetKey("PositiveOffset");
+constexpr QLatin1String kStatusBarKey("StatusBar");
+constexpr QLatin1String kRampTimeKey("RampTime");
+constexpr QLatin1String kChannelsKey("Channels");
+constexpr QLatin1String kExactLengthKey("ExactLength");
+
 // Reads one value, failing the whole load by returning nothing.
 class Reader {
 public:
     explicit Reader(const SettingsStore& store) : m_store(store) {}
 
-    void index(const char* name, std::int32_t items, std::int32_t& target)
+    // An index into `list`.
+    template <typename List>
+    void index(QLatin1String name, const List& list, std::int32_t& target)
     {
         const std::optional<std::int32_t> value = read(name);
-        if (value && (*value < 0 || *value >= items))
+        if (value && (*value < 0 || *value >= std::ssize(list)))
             m_failed = true;
         else if (value)
             target = *value;
     }
 
-    void switchValue(const char* name, bool& target)
+    void switchValue(QLatin1String name, bool& target)
     {
         if (const std::optional<std::int32_t> value = read(name))
             target = *value != 0;
@@ -33,11 +56,11 @@ public:
     bool failed() const { return m_failed; }
 
 private:
-    std::optional<std::int32_t> read(const char* name)
+    std::optional<std::int32_t> read(QLatin1String name)
     {
         if (m_failed)
             return std::nullopt;
-        const std::optional<std::int32_t> value = m_store.readInteger(QString::fromLatin1(name));
+        const std::optional<std::int32_t> value = m_store.readInteger(name);
         if (!value)
             m_failed = true;
         return value;
@@ -47,25 +70,21 @@ private:
     bool m_failed = false;
 };
 
-} // namespace
-
-namespace {
-
 PersistentSettings readNine(const SettingsStore& store)
 {
-    if (!store.valueExists(QStringLiteral("Fs")))
+    if (!store.valueExists(kFsKey))
         return {};
     PersistentSettings settings;
     Reader reader(store);
-    reader.index("Fs", kFsItems, settings.Fs);
-    reader.index("Buffers", kBuffersItems, settings.Buffers);
-    reader.index("BufferSize", kBufferSizeItems, settings.BufferSize);
-    reader.index("SoundQ", kSoundQItems, settings.SoundQ);
-    reader.index("WaveForm", kWaveFormItems, settings.WaveForm);
-    reader.switchValue("Flashscreenwhenfinished", settings.Flashscreenwhenfinished);
-    reader.switchValue("DisableScreensaver", settings.DisableScreensaver);
-    reader.switchValue("FreqSlider1", settings.FreqSlider1);
-    reader.switchValue("PositiveOffset", settings.PositiveOffset);
+    reader.index(kFsKey, engine::kBandwidthTexts, settings.Fs);
+    reader.index(kBuffersKey, engine::kBufferCounts, settings.Buffers);
+    reader.index(kBufferSizeKey, engine::kBufferSizes, settings.BufferSize);
+    reader.index(kSoundQKey, engine::kResolutions, settings.SoundQ);
+    reader.index(kWaveFormKey, engine::kWaveForms, settings.WaveForm);
+    reader.switchValue(kFlashscreenwhenfinishedKey, settings.Flashscreenwhenfinished);
+    reader.switchValue(kDisableScreensaverKey, settings.DisableScreensaver);
+    reader.switchValue(kFreqSlider1Key, settings.FreqSlider1);
+    reader.switchValue(kPositiveOffsetKey, settings.PositiveOffset);
     return reader.failed() ? PersistentSettings{} : settings;
 }
 
@@ -74,7 +93,7 @@ PersistentSettings readNine(const SettingsStore& store)
 PersistentSettings readPersistentSettings(const SettingsStore& store)
 {
     PersistentSettings settings = readNine(store);
-    const std::optional<std::int32_t> statusBar = store.readInteger(QStringLiteral("StatusBar"));
+    const std::optional<std::int32_t> statusBar = store.readInteger(kStatusBarKey);
     if (statusBar == 0 || statusBar == 1)
         settings.StatusBar = *statusBar == 1;
     return settings;
@@ -82,34 +101,31 @@ PersistentSettings readPersistentSettings(const SettingsStore& store)
 
 bool writePersistentSettings(SettingsStore& store, const PersistentSettings& settings)
 {
-    store.writeInteger(QStringLiteral("Fs"), settings.Fs);
-    store.writeInteger(QStringLiteral("Buffers"), settings.Buffers);
-    store.writeInteger(QStringLiteral("BufferSize"), settings.BufferSize);
-    store.writeInteger(QStringLiteral("SoundQ"), settings.SoundQ);
-    store.writeInteger(QStringLiteral("WaveForm"), settings.WaveForm);
-    store.writeInteger(QStringLiteral("Flashscreenwhenfinished"),
-                       settings.Flashscreenwhenfinished ? 1 : 0);
-    store.writeInteger(QStringLiteral("FreqSlider1"), settings.FreqSlider1 ? 1 : 0);
-    store.writeInteger(QStringLiteral("DisableScreensaver"), settings.DisableScreensaver ? 1 : 0);
-    store.writeInteger(QStringLiteral("PositiveOffset"), settings.PositiveOffset ? 1 : 0);
-    const QString statusBar = QStringLiteral("StatusBar");
-    if (!settings.StatusBar || store.valueExists(statusBar))
-        store.writeInteger(statusBar, settings.StatusBar ? 1 : 0);
+    store.writeInteger(kFsKey, settings.Fs);
+    store.writeInteger(kBuffersKey, settings.Buffers);
+    store.writeInteger(kBufferSizeKey, settings.BufferSize);
+    store.writeInteger(kSoundQKey, settings.SoundQ);
+    store.writeInteger(kWaveFormKey, settings.WaveForm);
+    store.writeInteger(kFlashscreenwhenfinishedKey, settings.Flashscreenwhenfinished ? 1 : 0);
+    store.writeInteger(kFreqSlider1Key, settings.FreqSlider1 ? 1 : 0);
+    store.writeInteger(kDisableScreensaverKey, settings.DisableScreensaver ? 1 : 0);
+    store.writeInteger(kPositiveOffsetKey, settings.PositiveOffset ? 1 : 0);
+    if (!settings.StatusBar || store.valueExists(kStatusBarKey))
+        store.writeInteger(kStatusBarKey, settings.StatusBar ? 1 : 0);
     return store.flush();
 }
 
 OutputOptionSettings readOutputOptionSettings(const SettingsStore& store)
 {
     OutputOptionSettings settings;
-    if (const auto ramp = store.readInteger(QStringLiteral("RampTime"));
+    if (const auto ramp = store.readInteger(kRampTimeKey);
         ramp &&
         std::find(std::begin(kRampTimes), std::end(kRampTimes), *ramp) != std::end(kRampTimes))
         settings.RampTime = *ramp;
-    if (const auto channels = store.readInteger(QStringLiteral("Channels"));
-        channels && *channels >= 0 && *channels < kChannelsItems)
+    if (const auto channels = store.readInteger(kChannelsKey);
+        channels && *channels >= 0 && *channels < engine::kOutputChannelsItems)
         settings.Channels = *channels;
-    if (const auto exact = store.readInteger(QStringLiteral("ExactLength"));
-        exact == 0 || exact == 1)
+    if (const auto exact = store.readInteger(kExactLengthKey); exact == 0 || exact == 1)
         settings.ExactLength = *exact == 1;
     return settings;
 }
@@ -117,13 +133,12 @@ OutputOptionSettings readOutputOptionSettings(const SettingsStore& store)
 void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings& settings)
 {
     const OutputOptionSettings defaults;
-    if (settings.RampTime != defaults.RampTime || store.valueExists(QStringLiteral("RampTime")))
-        store.writeInteger(QStringLiteral("RampTime"), settings.RampTime);
-    if (settings.Channels != defaults.Channels || store.valueExists(QStringLiteral("Channels")))
-        store.writeInteger(QStringLiteral("Channels"), settings.Channels);
-    if (settings.ExactLength != defaults.ExactLength ||
-        store.valueExists(QStringLiteral("ExactLength")))
-        store.writeInteger(QStringLiteral("ExactLength"), settings.ExactLength ? 1 : 0);
+    if (settings.RampTime != defaults.RampTime || store.valueExists(kRampTimeKey))
+        store.writeInteger(kRampTimeKey, settings.RampTime);
+    if (settings.Channels != defaults.Channels || store.valueExists(kChannelsKey))
+        store.writeInteger(kChannelsKey, settings.Channels);
+    if (settings.ExactLength != defaults.ExactLength || store.valueExists(kExactLengthKey))
+        store.writeInteger(kExactLengthKey, settings.ExactLength ? 1 : 0);
 }
 
 } // namespace varnel::settings

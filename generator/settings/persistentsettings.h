@@ -30,16 +30,9 @@ struct PersistentSettings {
     bool operator==(const PersistentSettings&) const = default;
 };
 
-// Number of entries of each list, so that a stored index outside its list counts as
-// a failed read.
-inline constexpr std::int32_t kFsItems = 5;
-inline constexpr std::int32_t kBuffersItems = 3;
-inline constexpr std::int32_t kBufferSizeItems = 5;
-inline constexpr std::int32_t kSoundQItems = 2;
-inline constexpr std::int32_t kWaveFormItems = 3;
-
 // All nine values, read in their fixed order, or the defaults when "Fs" is missing or
-// any one value is missing, not a 32-bit integer, or an index outside its list.
+// any one value is missing, not a 32-bit integer, or an index outside its list (the
+// engine's lists: kBandwidthTexts, kBufferCounts, kBufferSizes, kResolutions, kWaveForms).
 // Nothing half-read is ever returned. "StatusBar" is 0 or 1; anything else, or
 // nothing, reads as on.
 PersistentSettings readPersistentSettings(const SettingsStore& store);
@@ -63,7 +56,6 @@ struct OutputOptionSettings {
 
 // The ramp times the Tools menu offers, Off first.
 inline constexpr std::int32_t kRampTimes[] = {0, 5, 10, 20, 50};
-inline constexpr std::int32_t kChannelsItems = 5;
 
 // Each value, or its default when it is missing, not a 32-bit integer, or not one the
 // menu offers.

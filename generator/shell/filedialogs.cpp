@@ -1,5 +1,7 @@
 #include "generator/shell/filedialogs.h"
 
+#include "scriptformat/filetypes.h"
+
 #include <QFileDialog>
 #include <QFileInfo>
 
@@ -23,7 +25,7 @@ QString QtFileDialogs::SaveDialog2(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // An existing file is replaced without a question, as the save has always done.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QStringLiteral("VNP presets (*.vnp)"));
+    dialog.setNameFilter(QString::fromLatin1(script::kToneSettingsFilter));
     dialog.setDefaultSuffix(QStringLiteral("vnp"));
     return choose(dialog);
 }
@@ -35,7 +37,7 @@ QString QtFileDialogs::OpenDialog1(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is accepted; the load then reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QStringLiteral("Varnel Tone Presets (*.vnp)"));
+    dialog.setNameFilter(QString::fromLatin1(script::kToneSettingsFilter));
     dialog.setDefaultSuffix(QStringLiteral("vnp"));
     return choose(dialog);
 }
@@ -45,9 +47,9 @@ QString QtFileDialogs::ExportDialog(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ExportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QString wav = QStringLiteral("WAV files (*.wav)");
-    const QString flac = QStringLiteral("FLAC files (*.flac)");
-    const QString aiff = QStringLiteral("AIFF files (*.aiff *.aif)");
+    const QString wav = QString::fromLatin1(script::kWavFilter);
+    const QString flac = QString::fromLatin1(script::kFlacFilter);
+    const QString aiff = QString::fromLatin1(script::kAiffFilter);
     dialog.setNameFilters({wav, flac, aiff});
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     // A name without an extension takes the one of the chosen filter, which decides
@@ -66,7 +68,7 @@ QString QtFileDialogs::ExportScriptDialog(QWidget* parent)
     dialog.setObjectName(QStringLiteral("ExportScriptDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QStringLiteral("Varnel Tone Scripts (*.vns)"));
+    dialog.setNameFilter(QString::fromLatin1(script::kScriptFilter));
     return choose(dialog);
 }
 

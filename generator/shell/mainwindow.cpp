@@ -2,6 +2,7 @@
 
 #include "generator/audio/taudioout.h"
 #include "generator/companions/slidermath.h"
+#include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "generator/resources/pictures.h"
 #include "generator/settings/persistentsettings.h"
@@ -43,6 +44,8 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace varnel::shell {
@@ -116,6 +119,20 @@ QComboBox* dropDown(QWidget* parent, const char* name, const QStringList& items,
     result->addItems(items);
     result->setToolTip(hint);
     return result;
+}
+
+// The items of one of the engine's lists of output settings, each followed by `unit`.
+template <typename Value, std::size_t N>
+QStringList itemTexts(const Value (&list)[N], const QString& unit = {})
+{
+    QStringList texts;
+    for (const Value& value : list) {
+        if constexpr (std::is_same_v<Value, std::string_view>)
+            texts << QString::fromLatin1(value.data(), static_cast<qsizetype>(value.size())) + unit;
+        else
+            texts << QString::number(value) + unit;
+    }
+    return texts;
 }
 
 UpDown* upDown(QLineEdit* associate, const char* name, int minimum, int maximum, int increment,
@@ -328,26 +345,19 @@ void TfrmGenerator::createControls()
                           tr("If you have more than one sound card, select your output device "
                              "here"));
     lblBandwidth = label(GroupBox2, "lblBandwidth", tr("Bandwidth [Hz]"), 16, 66);
-    FSList = dropDown(GroupBox2, "FSList",
-                      {QStringLiteral("5512.5"), QStringLiteral("11025"), QStringLiteral("22050"),
-                       QStringLiteral("24000"), QStringLiteral("48000")},
-                      16, 81, 109,
+    FSList = dropDown(GroupBox2, "FSList", itemTexts(engine::kBandwidthTexts), 16, 81, 109,
                       tr("Decrease this value if you have problems getting a smooth tone output. "
                          "Decrease for better signal quality."));
     Label12 = label(GroupBox2, "Label12", tr("Signal resolution [bit]"), 16, 110);
     cboSoundQuality =
-        dropDown(GroupBox2, "cboSoundQuality", {QStringLiteral("8 bit"), QStringLiteral("16 bit")},
-                 16, 125, 69, {});
+        dropDown(GroupBox2, "cboSoundQuality",
+                 itemTexts(engine::kResolutions, QStringLiteral(" bit")), 16, 125, 69, {});
     Label15 = label(GroupBox2, "Label15", tr("Buffer Size"), 16, 154);
-    BufferSizeEdit =
-        dropDown(GroupBox2, "BufferSizeEdit",
-                 {QStringLiteral("4096"), QStringLiteral("8192"), QStringLiteral("16384"),
-                  QStringLiteral("32768"), QStringLiteral("64536")},
-                 16, 169, 84, bufferHint);
+    BufferSizeEdit = dropDown(GroupBox2, "BufferSizeEdit", itemTexts(engine::kBufferSizes), 16, 169,
+                              84, bufferHint);
     Label17 = label(GroupBox2, "Label17", tr("Signal Buffers"), 16, 198);
-    Buffers = dropDown(GroupBox2, "Buffers",
-                       {QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}, 16, 213, 54,
-                       bufferHint);
+    Buffers =
+        dropDown(GroupBox2, "Buffers", itemTexts(engine::kBufferCounts), 16, 213, 54, bufferHint);
     Image1 = place(new QLabel(GroupBox2), "Image1", 121, 192, 42, 40);
     Image1->setPixmap(resources::programIconPixmap(128));
     Image1->setScaledContents(true);
@@ -641,10 +651,10 @@ void TfrmGenerator::FormCreate()
 {
     // The wave form pictures, one item each; the item index is the wave form number.
     WaveForm->clear();
-    const QStringList waveForms{tr("Sine"), tr("Square"), tr("Triangular")};
-    for (int i = 0; i < 3; ++i) {
-        m_waveFormPictures[i] = resources::waveFormPicture(i);
-        WaveForm->addItem(waveForms[i]);
+    for (const engine::WaveForm waveForm : engine::kWaveForms) {
+        m_waveFormPictures[static_cast<std::size_t>(engine::WaveFormItem(waveForm))] =
+            resources::waveFormPicture(waveForm);
+        WaveForm->addItem(tr(engine::WaveFormName(waveForm).data()));
     }
     // The client area ends 20 pixels below the signal parameters; the LED frames
     // the ON/OFF button by 4 pixels on every side.
@@ -796,8 +806,8 @@ void TfrmGenerator::WaveFormDrawItem(QPainter& painter, int index, const QRect& 
 {
     painter.fillRect(rect, painter.brush());
     int textOffset = 24;
-    if (index >= 0 && index < 3) {
-        const QImage& picture = m_waveFormPictures[index];
+    if (engine::WaveFormOfItem(index)) {
+        const QImage& picture = m_waveFormPictures[static_cast<std::size_t>(index)];
         painter.drawImage(
             QRect(rect.left() + 2, rect.top() + 3, picture.width(), picture.height() + 1), picture);
         textOffset = picture.width() + 8;
@@ -1061,7 +1071,8 @@ bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size
 
 engine::FillSettings TfrmGenerator::fillSettings() const
 {
-    return engine::FillSettings{chkLoop->isChecked(), WaveForm->currentIndex(), sweepPageActive(),
+    return engine::FillSettings{chkLoop->isChecked(),
+                                engine::WaveFormOfItem(WaveForm->currentIndex()), sweepPageActive(),
                                 m_audioOut->Quantization()};
 }
 
@@ -1089,7 +1100,7 @@ void TfrmGenerator::ExportTone1Click()
                    PulsedOn->isChecked(),
                    chkPositiveOffset->isChecked()};
     tone.Amplitude = text(Amplitude);
-    tone.WaveForm = WaveForm->currentIndex();
+    tone.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
     tone.Quantization = m_audioOut->Quantization();
     tone.RampMs = m_outputOptions->RampTime();
     tone.Channels = m_outputOptions->Channels();
@@ -1106,7 +1117,7 @@ void TfrmGenerator::ExportScript1Click()
         return;
     render::ScriptOutput output;
     output.FSList = text(FSList);
-    output.WaveForm = WaveForm->currentIndex();
+    output.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
     output.Quantization = m_audioOut->Quantization();
     output.chkPositiveOffset = chkPositiveOffset->isChecked();
     output.RampMs = m_outputOptions->RampTime();
@@ -1133,7 +1144,8 @@ void TfrmGenerator::FSListChange()
 
 void TfrmGenerator::cboSoundQualityChange()
 {
-    m_audioOut->setQuantization(8 * cboSoundQuality->currentIndex() + 8);
+    m_audioOut->setQuantization(
+        engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())]);
 }
 
 void TfrmGenerator::btnFlashClick()

@@ -18,6 +18,7 @@
 #include <QImage>
 #include <QMainWindow>
 
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -355,7 +356,7 @@ private:
     std::unique_ptr<TAboutBox> m_aboutBox;
     StatusReadout* m_readout = nullptr;
     settings::MemoryPresetTable m_memoryPresets;
-    QImage m_waveFormPictures[3];
+    std::array<QImage, engine::kWaveFormItems> m_waveFormPictures;
     bool m_scriptStepBusy = false;
     // Set when On/Off stops the tone: the stop notification that follows must not
     // flash the screen, however late it arrives.

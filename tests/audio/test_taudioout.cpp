@@ -805,9 +805,9 @@ private slots:
         QTest::addColumn<int>("bufferSize");
         QTest::addColumn<bool>("exact");
         for (const char* bandwidth : {"5512.5", "22050"}) {
-            for (const int bits : {8, 16}) {
-                for (const int buffers : {2, 3, 4}) {
-                    for (const int size : {4096, 8192, 16384, 32768, 64536}) {
+            for (const int bits : varnel::engine::kResolutions) {
+                for (const int buffers : varnel::engine::kBufferCounts) {
+                    for (const int size : varnel::engine::kBufferSizes) {
                         for (const bool exact : {false, true}) {
                             QTest::addRow("%s Hz, %d bits, %d x %d bytes%s", bandwidth, bits,
                                           buffers, size, exact ? ", exact length" : "")

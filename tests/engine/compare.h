@@ -99,7 +99,7 @@ inline testing::AssertionResult sameAsReference(varnel::engine::EngineState& sta
 // sample width and Loop.
 struct ToneCase {
     const char* name;
-    std::int32_t waveForm;
+    varnel::engine::WaveForm waveForm;
     std::int32_t quantization;
     const char* bandwidth; // half the sample rate
     bool sweep;
@@ -150,6 +150,11 @@ inline varnel::engine::FillSettings settingsOf(const ToneCase& tone)
     return varnel::engine::FillSettings{tone.loop, tone.waveForm, tone.sweep, tone.quantization};
 }
 
+// The wave column's names.
+inline constexpr varnel::engine::WaveForm kSine = varnel::engine::WaveForm::Sine;
+inline constexpr varnel::engine::WaveForm kSquare = varnel::engine::WaveForm::Square;
+inline constexpr varnel::engine::WaveForm kTriangle = varnel::engine::WaveForm::Triangle;
+
 // Every wave form at both widths; constant tones at awkward frequencies (1, 997.3 and
 // 22049 Hz at 44100 samples/s, 5512 Hz at 11025, a quarter of the sample rate where
 // every other phase lies next to a zero of the sine); logarithmic and linear sweeps
@@ -157,34 +162,34 @@ inline varnel::engine::FillSettings settingsOf(const ToneCase& tone)
 // offset; looped so that the tones restart several times, and a few that end.
 // clang-format off
 inline const std::vector<ToneCase> kToneCases = {
-    // name                          wave bits  bandwidth sweep  fEdit    fInit    fFinal  log    dur    level pulses duty  offset loop
-    {"Sine16Const1Hz",                 0, 16, "22050",  false, "1",     "",      "",      false, "10",  "100", "0",  "50", false, true},
-    {"Sine16Const997_3HzLevel94Offset",0, 16, "22050",  false, "997.3", "",      "",      false, "7",   "94",  "0",  "50", true,  true},
-    {"Sine16Const22049HzLevel37",      0, 16, "22050",  false, "22049", "",      "",      false, "13",  "37",  "0",  "50", false, true},
-    {"Sine8Const5512HzAt11025",        0, 8,  "5512.5", false, "5512",  "",      "",      false, "60",  "100", "0",  "50", false, true},
-    {"Sine16QuarterRatePulsed",        0, 16, "22050",  false, "11025", "",      "",      false, "9",   "100", "10", "50", false, true},
-    {"Sine16LogUp96000",               0, 16, "48000",  true,  "",      "100",   "10000", true,  "10",  "100", "0",  "50", false, true},
-    {"Sine8LogDownLevel94Pulsed",      0, 8,  "22050",  true,  "",      "15000", "20",    true,  "20",  "94",  "7",  "30", false, true},
-    {"Sine16LinUpLevel37Offset",       0, 16, "24000",  true,  "",      "20",    "20000", false, "15",  "37",  "0",  "50", true,  true},
-    {"Sine16LinDownPulsedOffset",      0, 16, "22050",  true,  "",      "22000", "10",    false, "12",  "100", "3",  "70", true,  true},
-    {"Sine8LogUpLevel1PulsedOffset",   0, 8,  "22050",  true,  "",      "30",    "18000", true,  "25",  "1",   "50", "25", true,  true},
-    {"Sine16LogUpEnds",                0, 16, "22050",  true,  "",      "100",   "10000", true,  "2",   "100", "0",  "50", false, false},
-    {"Square16Const997_3Hz",           1, 16, "22050",  false, "997.3", "",      "",      false, "11",  "100", "0",  "50", false, true},
-    {"Square8Const22049HzLevel94Pulsed",1, 8, "22050",  false, "22049", "",      "",      false, "10",  "94",  "10", "50", false, true},
-    {"Square16Const5512HzAt11025Level1",1, 16,"5512.5", false, "5512",  "",      "",      false, "30",  "1",   "0",  "50", false, true},
-    {"Square16LogUp96000Level94",      1, 16, "48000",  true,  "",      "20",    "20000", true,  "10",  "94",  "0",  "50", false, true},
-    {"Square8LinDownLevel37Offset",    1, 8,  "22050",  true,  "",      "20000", "50",    false, "30",  "37",  "0",  "50", true,  true},
-    {"Square16QuarterRateOffset",      1, 16, "22050",  false, "11025", "",      "",      false, "8",   "100", "0",  "50", true,  true},
-    {"Triangle16Const1Hz",             2, 16, "22050",  false, "1",     "",      "",      false, "10",  "100", "0",  "50", false, true},
-    {"Triangle16Const997_3HzLevel37Offset",2,16,"22050",false, "997.3", "",      "",      false, "9",   "37",  "0",  "50", true,  true},
-    {"Triangle8Const22049Hz",          2, 8,  "22050",  false, "22049", "",      "",      false, "30",  "100", "0",  "50", false, true},
-    {"Triangle16Const5512HzAt11025Pulsed",2,16,"5512.5",false, "5512",  "",      "",      false, "40",  "94",  "7",  "33", false, true},
-    {"Triangle16QuarterRate",          2, 16, "22050",  false, "11025", "",      "",      false, "10",  "100", "0",  "50", false, true},
-    {"Triangle16LogUp96000",           2, 16, "48000",  true,  "",      "100",   "10000", true,  "10",  "100", "0",  "50", false, true},
-    {"Triangle16LogDownLevel94Pulsed", 2, 16, "22050",  true,  "",      "20000", "20",    true,  "20",  "94",  "2",  "60", false, true},
-    {"Triangle8LinUpLevel1Offset",     2, 8,  "22050",  true,  "",      "20",    "20000", false, "25",  "1",   "0",  "50", true,  true},
-    {"Triangle16LinDownLevel37",       2, 16, "24000",  true,  "",      "21000", "40",    false, "15",  "37",  "0",  "50", false, true},
-    {"Triangle16LinUpEndsPulsedOffset",2, 16, "22050",  true,  "",      "50",    "5000",  false, "2",   "100", "5",  "50", true,  false},
+    // name                                 wave       bits bandwidth sweep fEdit    fInit    fFinal   log    dur   level  pulses duty offset loop
+    {"Sine16Const1Hz",                      kSine,     16, "22050",  false, "1",     "",      "",      false, "10", "100", "0",  "50", false, true},
+    {"Sine16Const997_3HzLevel94Offset",     kSine,     16, "22050",  false, "997.3", "",      "",      false, "7",  "94",  "0",  "50", true,  true},
+    {"Sine16Const22049HzLevel37",           kSine,     16, "22050",  false, "22049", "",      "",      false, "13", "37",  "0",  "50", false, true},
+    {"Sine8Const5512HzAt11025",             kSine,     8,  "5512.5", false, "5512",  "",      "",      false, "60", "100", "0",  "50", false, true},
+    {"Sine16QuarterRatePulsed",             kSine,     16, "22050",  false, "11025", "",      "",      false, "9",  "100", "10", "50", false, true},
+    {"Sine16LogUp96000",                    kSine,     16, "48000",  true,  "",      "100",   "10000", true,  "10", "100", "0",  "50", false, true},
+    {"Sine8LogDownLevel94Pulsed",           kSine,     8,  "22050",  true,  "",      "15000", "20",    true,  "20", "94",  "7",  "30", false, true},
+    {"Sine16LinUpLevel37Offset",            kSine,     16, "24000",  true,  "",      "20",    "20000", false, "15", "37",  "0",  "50", true,  true},
+    {"Sine16LinDownPulsedOffset",           kSine,     16, "22050",  true,  "",      "22000", "10",    false, "12", "100", "3",  "70", true,  true},
+    {"Sine8LogUpLevel1PulsedOffset",        kSine,     8,  "22050",  true,  "",      "30",    "18000", true,  "25", "1",   "50", "25", true,  true},
+    {"Sine16LogUpEnds",                     kSine,     16, "22050",  true,  "",      "100",   "10000", true,  "2",  "100", "0",  "50", false, false},
+    {"Square16Const997_3Hz",                kSquare,   16, "22050",  false, "997.3", "",      "",      false, "11", "100", "0",  "50", false, true},
+    {"Square8Const22049HzLevel94Pulsed",    kSquare,   8,  "22050",  false, "22049", "",      "",      false, "10", "94",  "10", "50", false, true},
+    {"Square16Const5512HzAt11025Level1",    kSquare,   16, "5512.5", false, "5512",  "",      "",      false, "30", "1",   "0",  "50", false, true},
+    {"Square16LogUp96000Level94",           kSquare,   16, "48000",  true,  "",      "20",    "20000", true,  "10", "94",  "0",  "50", false, true},
+    {"Square8LinDownLevel37Offset",         kSquare,   8,  "22050",  true,  "",      "20000", "50",    false, "30", "37",  "0",  "50", true,  true},
+    {"Square16QuarterRateOffset",           kSquare,   16, "22050",  false, "11025", "",      "",      false, "8",  "100", "0",  "50", true,  true},
+    {"Triangle16Const1Hz",                  kTriangle, 16, "22050",  false, "1",     "",      "",      false, "10", "100", "0",  "50", false, true},
+    {"Triangle16Const997_3HzLevel37Offset", kTriangle, 16, "22050",  false, "997.3", "",      "",      false, "9",  "37",  "0",  "50", true,  true},
+    {"Triangle8Const22049Hz",               kTriangle, 8,  "22050",  false, "22049", "",      "",      false, "30", "100", "0",  "50", false, true},
+    {"Triangle16Const5512HzAt11025Pulsed",  kTriangle, 16, "5512.5", false, "5512",  "",      "",      false, "40", "94",  "7",  "33", false, true},
+    {"Triangle16QuarterRate",               kTriangle, 16, "22050",  false, "11025", "",      "",      false, "10", "100", "0",  "50", false, true},
+    {"Triangle16LogUp96000",                kTriangle, 16, "48000",  true,  "",      "100",   "10000", true,  "10", "100", "0",  "50", false, true},
+    {"Triangle16LogDownLevel94Pulsed",      kTriangle, 16, "22050",  true,  "",      "20000", "20",    true,  "20", "94",  "2",  "60", false, true},
+    {"Triangle8LinUpLevel1Offset",          kTriangle, 8,  "22050",  true,  "",      "20",    "20000", false, "25", "1",   "0",  "50", true,  true},
+    {"Triangle16LinDownLevel37",            kTriangle, 16, "24000",  true,  "",      "21000", "40",    false, "15", "37",  "0",  "50", false, true},
+    {"Triangle16LinUpEndsPulsedOffset",     kTriangle, 16, "22050",  true,  "",      "50",    "5000",  false, "2",  "100", "5",  "50", true,  false},
 };
 // clang-format on
 

@@ -4,13 +4,15 @@
 // themselves, and the fast fill with the extended-precision reference.
 
 #include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
 #include "generator/engine/parameters.h"
 #include "scriptformat/conversion.h"
 
-#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +21,6 @@ using namespace varnel::engine;
 using varnel::script::ConversionError;
 
 namespace {
-
-constexpr std::array<const char*, 5> kBandwidths = {"5512.5", "11025", "22050", "24000", "48000"};
 
 template <typename T>
 T take(std::string_view& bytes)
@@ -66,7 +66,8 @@ bool samePhase(double a, double b)
 
 // A short fill of the fast engine and of the extended-precision reference from the
 // same state: the bytes, the result and the whole state must agree bit for bit.
-void fillSome(EngineState& state, bool loop, std::int32_t waveForm, bool sweep, bool eightBit)
+void fillSome(EngineState& state, bool loop, std::optional<WaveForm> waveForm, bool sweep,
+              bool eightBit)
 {
     std::vector<std::uint8_t> fast(130);
     std::vector<std::uint8_t> reference(130);
@@ -106,8 +107,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SampleCounter = take<std::int32_t>(raw);
     const auto flags = take<std::uint8_t>(raw);
     state.OffsetEnabled = (flags & 1) != 0;
-    fillSome(state, (flags & 2) != 0, static_cast<std::int32_t>(flags >> 5) - 1, (flags & 4) != 0,
-             (flags & 8) != 0);
+    fillSome(state, (flags & 2) != 0, WaveFormOfItem(static_cast<std::int32_t>(flags >> 5) - 1),
+             (flags & 4) != 0, (flags & 8) != 0);
 
     // The same bytes as parameter texts, one per line.
     std::vector<std::string> fields;
@@ -129,7 +130,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     texts.Duration = fields[3];
     texts.Pulses = fields[4];
     texts.DutyCycle = fields[5];
-    texts.FSList = kBandwidths[flags % kBandwidths.size()];
+    texts.FSList = std::string(kBandwidthTexts[flags % std::size(kBandwidthTexts)]);
     texts.SweepPage = (flags & 16) != 0;
     texts.Logarithmic = (flags & 32) != 0;
     texts.PulsedOn = (flags & 64) != 0;
@@ -138,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     ApplyAmplitudeText(derived, fields[6]);
     if (ApplySignalTexts(derived, texts) == DeriveOutcome::Derived) {
         StartTone(derived);
-        fillSome(derived, (flags & 2) != 0, flags % 3, texts.SweepPage, (flags & 8) != 0);
+        fillSome(derived, (flags & 2) != 0, kWaveForms[flags % kWaveForms.size()], texts.SweepPage,
+                 (flags & 8) != 0);
     }
     return 0;
 }

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <set>
 #include <vector>
 
@@ -61,7 +62,8 @@ std::vector<std::uint8_t> fill8(EngineState& state, std::int32_t count,
     return bytes;
 }
 
-FillSettings sixteenBit(std::int32_t waveForm = 0, bool loop = false, bool sweep = false)
+FillSettings sixteenBit(std::optional<WaveForm> waveForm = WaveForm::Sine, bool loop = false,
+                        bool sweep = false)
 {
     return FillSettings{loop, waveForm, sweep, 16};
 }
@@ -88,7 +90,7 @@ TEST(Synthesis, FirstSamplesOf1000HzAt44100)
 
 struct WaveCase {
     const char* name;
-    std::int32_t waveForm;
+    std::int32_t waveForm; // the wave form's number, as the list or a file gives it
     float levelFactor;
     bool offset;
     std::set<std::int32_t> values; // every sample is one of these, and each occurs
@@ -102,7 +104,7 @@ TEST_P(WaveValues, TakeOnlyTheseValues)
     EngineState state = startedTone("1000");
     state.LevelFactor = c.levelFactor;
     state.OffsetEnabled = c.offset;
-    const Fill16 fill = fill16(state, 4410, sixteenBit(c.waveForm));
+    const Fill16 fill = fill16(state, 4410, sixteenBit(WaveFormOfItem(c.waveForm)));
     const std::set<std::int32_t> seen(fill.samples.begin(), fill.samples.end());
     EXPECT_EQ(seen, c.values);
 }
@@ -124,11 +126,11 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(Synthesis, SineAndTrianglePeaksAtFullScale)
 {
     // 11025 Hz at 44100 puts samples on the quarter periods of both waves.
-    for (const std::int32_t waveForm : {0, 2}) {
+    for (const WaveForm waveForm : {WaveForm::Sine, WaveForm::Triangle}) {
         EngineState state = startedTone("11025", 44100);
         const Fill16 fill = fill16(state, 8, sixteenBit(waveForm));
-        EXPECT_EQ(fill.samples[0], 32767) << waveForm;
-        EXPECT_EQ(fill.samples[2], -32767) << waveForm;
+        EXPECT_EQ(fill.samples[0], 32767) << WaveFormName(waveForm);
+        EXPECT_EQ(fill.samples[2], -32767) << WaveFormName(waveForm);
     }
 }
 
@@ -235,7 +237,7 @@ TEST(Synthesis, PulsedSixteenBitClosedGateIsTheZeroLine)
         state.DutyFraction = 0.5f;
         state.OffsetEnabled = offset;
         const std::int32_t zero = offset ? 16384 : 0;
-        const Fill16 fill = fill16(state, 8820, sixteenBit(1));
+        const Fill16 fill = fill16(state, 8820, sixteenBit(WaveForm::Square));
         for (std::size_t i = 0; i < fill.samples.size(); ++i) {
             const bool open = i % 4410 < 2205;
             ASSERT_EQ(fill.samples[i] != zero, open) << "sample " << i << " offset " << offset;
@@ -248,7 +250,7 @@ TEST(Synthesis, PulsedEightBitHoldsTheLastOpenSampleAndStopsTheOscillator)
     EngineState state = startedTone("1000");
     state.PulsesPerSecond = 10;
     state.DutyFraction = 0.5f;
-    const FillSettings settings{false, 0, false, 8};
+    const FillSettings settings{false, WaveForm::Sine, false, 8};
     const std::vector<std::uint8_t> open = fill8(state, 2205, settings);
     const double phase = state.Phase;
     const std::vector<std::uint8_t> closed = fill8(state, 2205, settings);
@@ -258,7 +260,7 @@ TEST(Synthesis, PulsedEightBitHoldsTheLastOpenSampleAndStopsTheOscillator)
 
     // The next open part continues from where the oscillator stood.
     EngineState expected = state;
-    const std::int32_t next = NextSample(expected, 0, false);
+    const std::int32_t next = NextSample(expected, WaveForm::Sine, false);
     EXPECT_EQ(fill8(state, 1, settings).front(), EightBitByte(next));
 }
 
@@ -267,14 +269,14 @@ TEST(Synthesis, NegativePulseRateIsSilent)
     EngineState state = startedTone("1000");
     state.PulsesPerSecond = -10;
     state.DutyFraction = 0.5f;
-    const Fill16 fill = fill16(state, 5000, sixteenBit(1));
+    const Fill16 fill = fill16(state, 5000, sixteenBit(WaveForm::Square));
     EXPECT_EQ(std::set<std::int32_t>(fill.samples.begin(), fill.samples.end()),
               std::set<std::int32_t>{0});
 }
 
 TEST(Synthesis, ToneEndsInThe33rdFillOf4096Samples)
 {
-    const FillSettings settings = sixteenBit(0, false, true);
+    const FillSettings settings = sixteenBit(WaveForm::Sine, false, true);
     EngineState whole = startedSweep("100", "10000", true, 132300);
     const Fill16 reference = fill16(whole, 132300, settings);
     EXPECT_FALSE(reference.more);
@@ -300,7 +302,7 @@ TEST(Synthesis, ToneEndsInThe33rdFillOf4096Samples)
 
 TEST(Synthesis, LoopRestartsCounterAndSweepButNotPhase)
 {
-    const FillSettings settings = sixteenBit(0, true, true);
+    const FillSettings settings = sixteenBit(WaveForm::Sine, true, true);
     EngineState state = startedSweep("100", "10000", true, 1000);
     const double initialIncrement = state.PhaseIncrement;
 
@@ -346,7 +348,7 @@ TEST_P(ToneWithoutSamples, RestartsAfterEverySampleWithLoop)
     state.PulsesPerSecond = 10;
     state.DutyFraction = 0.5f;
     const double initialIncrement = state.PhaseIncrement;
-    const FillSettings settings = sixteenBit(1, true, true);
+    const FillSettings settings = sixteenBit(WaveForm::Square, true, true);
     for (int i = 0; i < 5000; ++i) {
         const Fill16 result = fill16(state, 1, settings);
         ASSERT_TRUE(result.more);
@@ -364,11 +366,11 @@ TEST(Synthesis, CounterNeverOverflows)
     state.SampleCounter = kMax - 2;
     EXPECT_FALSE(fill16(state, 10, sixteenBit()).more);
     EXPECT_EQ(state.SampleCounter, kMax);
-    EXPECT_EQ(fill8(state, 10, FillSettings{false, 0, false, 8}).size(), 10u);
+    EXPECT_EQ(fill8(state, 10, FillSettings{false, WaveForm::Sine, false, 8}).size(), 10u);
     EXPECT_EQ(state.SampleCounter, kMax);
 
     state.SampleCounter = kMax - 2;
-    EXPECT_TRUE(fill16(state, 3, sixteenBit(0, true)).more);
+    EXPECT_TRUE(fill16(state, 3, sixteenBit(WaveForm::Sine, true)).more);
     EXPECT_EQ(state.SampleCounter, 1);
 }
 
@@ -392,7 +394,7 @@ TEST(Synthesis, PhaseWrapsOnceAboveTwoPi)
     EngineState state = startedTone("1000");
     state.Phase = 6.2;
     state.PhaseIncrement = 0.1;
-    NextSample(state, 0, false);
+    NextSample(state, WaveForm::Sine, false);
     EXPECT_NEAR(state.Phase, 6.3 - 2 * 3.14159265358979323846, 1e-12);
 
     // The compare is against the extended 2π: the double nearest 2π lies below it and
@@ -401,11 +403,11 @@ TEST(Synthesis, PhaseWrapsOnceAboveTwoPi)
     ASSERT_LT(static_cast<long double>(below), kTwoPi);
     state.Phase = 0.0;
     state.PhaseIncrement = below;
-    NextSample(state, 0, false);
+    NextSample(state, WaveForm::Sine, false);
     EXPECT_EQ(state.Phase, below);
     state.Phase = 0.0;
     state.PhaseIncrement = std::nextafter(below, 7.0);
-    NextSample(state, 0, false);
+    NextSample(state, WaveForm::Sine, false);
     EXPECT_GT(state.Phase, 0.0);
     EXPECT_LT(state.Phase, 1e-15);
 }

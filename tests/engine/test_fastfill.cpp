@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -43,6 +44,22 @@ TEST_P(ToneTable, SameBytesAndStateAsReference)
 
 INSTANTIATE_TEST_SUITE_P(Table, ToneTable, testing::ValuesIn(kToneCases), toneCaseName);
 
+// The table above holds every wave form at both widths, so that a new wave form fails
+// here until its tones are compared too.
+TEST(FastFill, ToneTableHasEveryWaveFormAtBothWidths)
+{
+    for (const WaveForm waveForm : kWaveForms) {
+        for (const std::int32_t bits : {16, 8}) {
+            EXPECT_TRUE(std::any_of(kToneCases.begin(), kToneCases.end(),
+                                    [&](const ToneCase& tone) {
+                                        return tone.waveForm == waveForm &&
+                                               tone.quantization == bits;
+                                    }))
+                << WaveFormName(waveForm) << ", " << bits << " bits";
+        }
+    }
+}
+
 // A started 1000 Hz tone at 44100 samples/s, for the unusual states below.
 EngineState plainTone()
 {
@@ -61,12 +78,12 @@ class OddStates : public testing::TestWithParam<OddCase> {};
 TEST_P(OddStates, SameBytesAndStateAsReference)
 {
     for (const std::int32_t bits : {16, 8}) {
-        for (const std::int32_t waveForm : {0, 1, 2}) {
+        for (const WaveForm waveForm : kWaveForms) {
             EngineState state = plainTone();
             FillSettings settings{true, waveForm, false, bits};
             GetParam().change(state, settings);
             EXPECT_TRUE(sameAsReference(state, settings, 3000))
-                << bits << " bits, wave form " << waveForm;
+                << bits << " bits, " << WaveFormName(waveForm);
         }
     }
 }
@@ -125,10 +142,11 @@ INSTANTIATE_TEST_SUITE_P(
                     s.PulsesPerSecond = 10;
                     s.DutyFraction = std::numeric_limits<float>::quiet_NaN();
                 }},
-        OddCase{"NoWaveForm", [](EngineState&, FillSettings& f) { f.WaveFormIndex = -1; }},
+        OddCase{"NoWaveForm",
+                [](EngineState&, FillSettings& f) { f.WaveForm = WaveFormOfItem(-1); }},
         OddCase{"UnknownWaveFormWithOffset",
                 [](EngineState& s, FillSettings& f) {
-                    f.WaveFormIndex = 7;
+                    f.WaveForm = WaveFormOfItem(7);
                     s.OffsetEnabled = true;
                 }},
         OddCase{"PhaseNaN", [](EngineState& s, FillSettings&) { s.Phase = kNaN; }},
@@ -173,11 +191,11 @@ TEST(FastFill, ChangesBetweenFillsAsReference)
         [](EngineState& s, FillSettings&, double) { s.SamplesPerTone = s.SampleCounter / 2; },
         [](EngineState& s, FillSettings&, double) { s.SamplesPerTone = 100000; },
         [](EngineState& s, FillSettings&, double) { s.LevelFactor = 0.0223872f; },
-        [](EngineState&, FillSettings& f, double) { f.WaveFormIndex = 2; },
+        [](EngineState&, FillSettings& f, double) { f.WaveForm = WaveForm::Triangle; },
         [](EngineState&, FillSettings& f, double) { f.SweepPageActive = false; },
         [](EngineState&, FillSettings& f, double) { f.Quantization = 8; },
         [](EngineState& s, FillSettings&, double) { s.OffsetEnabled = true; },
-        [](EngineState&, FillSettings& f, double) { f.WaveFormIndex = 1; },
+        [](EngineState&, FillSettings& f, double) { f.WaveForm = WaveForm::Square; },
         [](EngineState&, FillSettings& f, double) { f.Loop = false; },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
@@ -213,8 +231,9 @@ TEST(FastFill, RandomStatesAsReference)
         state.OffsetEnabled = pick(0, 1) == 1;
         state.SampleCounter = pick(0, 3500);
         state.CurrentSample = pick(-32767, 32767);
-        const FillSettings settings{pick(0, 1) == 1, pick(-1, 3), pick(0, 1) == 1,
-                                    pick(0, 1) == 1 ? 16 : 8};
+        // Every wave form, none, and a number that is no wave form's.
+        const FillSettings settings{pick(0, 1) == 1, WaveFormOfItem(pick(-1, kWaveFormItems)),
+                                    pick(0, 1) == 1, pick(0, 1) == 1 ? 16 : 8};
         ASSERT_TRUE(sameAsReference(state, settings, 700)) << "state " << i;
     }
 }
@@ -223,7 +242,7 @@ TEST(FastFill, RandomStatesAsReference)
 // for its error bound: the fill must take the extended-precision value, and say so.
 struct BoundaryCase {
     const char* name;
-    std::int32_t waveForm;
+    WaveForm waveForm;
     double phase; // the phase of the sample
 };
 
@@ -256,12 +275,13 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         // sin(π/6) × 32767 is 16383.5 within 1e-12: either neighbour, as the
         // extended sine decides.
-        BoundaryCase{"SineHalfwayBetweenTwoSamples", 0, 0.52359877559829882},
+        BoundaryCase{"SineHalfwayBetweenTwoSamples", WaveForm::Sine, 0.52359877559829882},
         // Phase exactly 0: the sine is exactly 0 and the square positive.
-        BoundaryCase{"SquareAtAZeroOfTheSine", 1, 0.0},
+        BoundaryCase{"SquareAtAZeroOfTheSine", WaveForm::Square, 0.0},
         // The phase rounded to float is π/4 as a float, whose triangle is exactly
         // 0.5f, so T × 32767 is 16383.5 exactly: the tie goes to the even 16384.
-        BoundaryCase{"TriangleOnATie", 2, static_cast<double>(static_cast<float>(kPi / 4))}),
+        BoundaryCase{"TriangleOnATie", WaveForm::Triangle,
+                     static_cast<double>(static_cast<float>(kPi / 4))}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 // 1 + (2^-53 + 2^-105) rounds to 1 + 2^-52 in one step, but to the midpoint 1 + 2^-53
@@ -273,7 +293,7 @@ TEST(FastFill, PhaseStepRoundedTwiceAsInExtendedPrecision)
     state.Phase = 1.0;
     state.PhaseIncrement = 0x1.0000000000001p-53;
     EngineState reference = state;
-    const FillSettings settings{true, 0, false, 16};
+    const FillSettings settings{true, WaveForm::Sine, false, 16};
     FillCounters counters;
     std::uint8_t fast[2];
     std::uint8_t expected[2];
@@ -294,7 +314,7 @@ TEST(FastFill, TriangleTieGoesToEven)
     state.LevelFactor = 1.0f;
     ASSERT_EQ(triangle(static_cast<float>(kPi / 4)), 0.5f);
     std::uint8_t bytes[2];
-    FillBuffer(state, bytes, 2, FillSettings{true, 2, false, 16});
+    FillBuffer(state, bytes, 2, FillSettings{true, WaveForm::Triangle, false, 16});
     EXPECT_EQ(static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8)), 16384);
 }
 
@@ -313,7 +333,7 @@ TEST(FastFill, FallbacksAreRare)
         ASSERT_GT(counters.evaluated, 0) << tone.name;
         // The triangle has two float roundings to prove, on a finer grid than the
         // final integer.
-        const double limit = tone.waveForm == 2 ? 0.005 : 0.00001;
+        const double limit = tone.waveForm == WaveForm::Triangle ? 0.005 : 0.00001;
         EXPECT_LT(static_cast<double>(counters.fallbacks) / static_cast<double>(counters.evaluated),
                   limit)
             << tone.name;

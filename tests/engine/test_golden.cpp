@@ -23,7 +23,7 @@ struct GoldenCase {
     const char* file;
     SignalTexts texts;
     const char* amplitude;
-    std::int32_t waveForm;
+    WaveForm waveForm;
     std::int32_t quantization;
 };
 
@@ -91,12 +91,16 @@ TEST_P(GoldenTone, MatchesTheStoredBytes)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, GoldenTone,
-    testing::Values(
-        GoldenCase{"sine-log-sweep-up-16.raw", sweep("100", "5000", true), "100", 0, 16},
-        GoldenCase{"square-linear-sweep-down-16.raw", sweep("5000", "100", false), "94", 1, 16},
-        GoldenCase{"triangle-log-sweep-down-8.raw", sweep("4000", "50", true), "100", 2, 8},
-        GoldenCase{"triangle-pulsed-offset-16.raw", pulsedTone("440", "7", "30"), "80", 2, 16},
-        GoldenCase{"sine-pulsed-offset-8.raw", pulsedTone("1234,5", "3", "66.6"), "100", 0, 8}),
+    testing::Values(GoldenCase{"sine-log-sweep-up-16.raw", sweep("100", "5000", true), "100",
+                               WaveForm::Sine, 16},
+                    GoldenCase{"square-linear-sweep-down-16.raw", sweep("5000", "100", false), "94",
+                               WaveForm::Square, 16},
+                    GoldenCase{"triangle-log-sweep-down-8.raw", sweep("4000", "50", true), "100",
+                               WaveForm::Triangle, 8},
+                    GoldenCase{"triangle-pulsed-offset-16.raw", pulsedTone("440", "7", "30"), "80",
+                               WaveForm::Triangle, 16},
+                    GoldenCase{"sine-pulsed-offset-8.raw", pulsedTone("1234,5", "3", "66.6"), "100",
+                               WaveForm::Sine, 8}),
     [](const auto& caseInfo) {
         std::string name = caseInfo.param.file;
         for (char& ch : name)

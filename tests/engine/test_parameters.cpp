@@ -203,7 +203,7 @@ TEST_P(SweepDerivation, EndsNearTheFinalFrequency)
     state.SamplesPerTone = 132300;
     DeriveFrequencies(state, true, "1000", c.fInit, c.fFinal, c.logarithmic);
     for (std::int32_t i = 0; i < state.SamplesPerTone - 1; ++i)
-        NextSample(state, -1, true);
+        NextSample(state, std::nullopt, true);
     EXPECT_NEAR(hertz(state.PhaseIncrement, 44100), c.endHertz, c.tolerance);
 }
 

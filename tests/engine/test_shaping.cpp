@@ -20,7 +20,7 @@ constexpr double kPiHere = 3.14159265358979323846;
 struct Tone {
     std::int32_t bits = 16;
     bool offset = false;
-    std::int32_t waveForm = 0;
+    WaveForm waveForm = WaveForm::Sine;
 };
 
 EngineState derive(const Tone& tone)
@@ -129,10 +129,10 @@ TEST_P(RampedTone, EqualsThePlainToneTimesTheEnvelopeAtBothEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(Widths, RampedTone,
-                         testing::Values(RampCase{"Sine16", {16, false, 0}},
-                                         RampCase{"Square8", {8, false, 1}},
-                                         RampCase{"Square16Offset", {16, true, 1}},
-                                         RampCase{"Sine8Offset", {8, true, 0}}),
+                         testing::Values(RampCase{"Sine16", {16, false, WaveForm::Sine}},
+                                         RampCase{"Square8", {8, false, WaveForm::Square}},
+                                         RampCase{"Square16Offset", {16, true, WaveForm::Square}},
+                                         RampCase{"Sine8Offset", {8, true, WaveForm::Sine}}),
                          [](const testing::TestParamInfo<RampCase>& p) {
                              return std::string(p.param.name);
                          });
@@ -148,7 +148,7 @@ class Channels : public testing::TestWithParam<ChannelCase> {};
 TEST_P(Channels, CarryTheToneOnTheChosenSideAndTheFormatZeroOnTheOther)
 {
     const ChannelCase c = GetParam();
-    const Tone tone{c.bits, false, 1}; // a square reaches -32768 and +32767
+    const Tone tone{c.bits, false, WaveForm::Square}; // a square reaches -32768 and +32767
     const auto plain = values(plainTone(tone), c.bits);
     const auto frames = values(shapedTone(tone, {0, c.channels, c.bits, false}, 1000), c.bits);
     ASSERT_EQ(frames.size(), 2 * plain.size());

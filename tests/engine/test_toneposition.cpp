@@ -46,7 +46,7 @@ EngineState startOf(const ToneCase& c)
 
 FillSettings settingsOf(const ToneCase& c)
 {
-    return FillSettings{c.loop, 0, c.sweep, c.quantization};
+    return FillSettings{c.loop, WaveForm::Sine, c.sweep, c.quantization};
 }
 
 // The reference engine run for `frames` samples: its increment is then the one it

@@ -23,6 +23,7 @@ using varnel::engine::kTwoPi;
 using varnel::engine::OutputFillBytes;
 using varnel::engine::SignalTexts;
 using varnel::engine::StartTone;
+using varnel::engine::WaveForm;
 using varnel::script::GeneratorFieldStore;
 using varnel::script::GeneratorScriptCursor;
 using varnel::script::ScriptCommand;
@@ -301,7 +302,7 @@ TEST_P(TimelineSweepEnd, IsTheEngines)
     texts.Logarithmic = fields.field(8) == "1";
     EngineState state;
     ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    const FillSettings settings{false, 0, true, c.output.Quantization};
+    const FillSettings settings{false, WaveForm::Sine, true, c.output.Quantization};
     const std::int32_t width = c.output.Quantization == 16 ? 2 : 1;
     const auto hertz = [&state](double increment) {
         return static_cast<double>(increment / kTwoPi * state.SampleRate);
@@ -353,8 +354,9 @@ TEST_P(TimelineStart, RefusedExactlyWhenTheFirstFillEndsTheTone)
     const std::int32_t width = c.output.Quantization == 16 ? 2 : 1;
     const std::int32_t bytes = OutputFillBytes(c.output.BufferSize, width);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));
-    const bool starts = FillBuffer(state, buffer.data(), bytes,
-                                   FillSettings{false, 0, false, c.output.Quantization});
+    const bool starts =
+        FillBuffer(state, buffer.data(), bytes,
+                   FillSettings{false, WaveForm::Sine, false, c.output.Quantization});
     EXPECT_EQ(timeline.rows[0].endsWithError, !starts);
     EXPECT_EQ(timeline.rows.size(), starts ? 2u : 1u);
 }

@@ -90,9 +90,8 @@ private slots:
             QVERIFY2(f.messages->notices.isEmpty(), qPrintable(f.messages->notices.join('\n')));
 
             ScriptOutput output;
-            static const char* const kBandwidths[] = {"5512.5", "11025", "22050"};
-            output.FSList = kBandwidths[fs];
-            output.Quantization = soundQ == 0 ? 8 : 16;
+            output.FSList = varnel::engine::kBandwidthTexts[fs];
+            output.Quantization = varnel::engine::kResolutions[soundQ];
             output.Buffers = {varnel::engine::kBufferSizes[bufferSize],
                               varnel::engine::kBufferCounts[buffers], exact};
             if (!extra.isEmpty()) {

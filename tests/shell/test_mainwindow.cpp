@@ -34,6 +34,8 @@
 
 using namespace varnel::shell;
 using varnel::engine::EngineState;
+using varnel::engine::kWaveForms;
+using varnel::engine::WaveForm;
 using varnel::resources::splashPicture;
 using varnel::resources::waveFormPicture;
 using varnel::settings::QSettingsStore;
@@ -597,7 +599,7 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        QCOMPARE(control<WaveFormList>(w, "WaveForm")->count(), 3);
+        QCOMPARE(control<WaveFormList>(w, "WaveForm")->count(), varnel::engine::kWaveFormItems);
         QImage canvas(121, 20, QImage::Format_RGB32);
         QPainter painter(&canvas);
         painter.setBrush(Qt::white);
@@ -631,7 +633,7 @@ private slots:
 
     void picturesLookLikeAnOscilloscope()
     {
-        for (int waveForm = 0; waveForm < 3; ++waveForm) {
+        for (const WaveForm waveForm : kWaveForms) {
             const QImage picture = waveFormPicture(waveForm);
             QCOMPARE(picture.size(), QSize(16, 16));
             QCOMPARE(picture.pixelColor(0, 0), QColor(Qt::black));
@@ -641,8 +643,8 @@ private slots:
                     trace += picture.pixelColor(x, y).green() > 200 ? 1 : 0;
             QVERIFY(trace >= 14);
         }
-        QVERIFY(waveFormPicture(0) != waveFormPicture(1));
-        QVERIFY(waveFormPicture(1) != waveFormPicture(2));
+        for (std::size_t i = 1; i < kWaveForms.size(); ++i)
+            QVERIFY(waveFormPicture(kWaveForms[i - 1]) != waveFormPicture(kWaveForms[i]));
         const QImage splash = splashPicture();
         QCOMPARE(splash.size(), QSize(500, 300));
         QCOMPARE(qAlpha(splash.pixel(0, 0)), 0); // the ground does not show

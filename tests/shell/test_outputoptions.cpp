@@ -98,7 +98,8 @@ private slots:
         StartTone(state);
         std::vector<std::uint8_t> expected;
         std::vector<std::uint8_t> buffer(4096);
-        while (FillBuffer(state, buffer.data(), 4096, {false, 0, texts.SweepPage, 16}))
+        while (FillBuffer(state, buffer.data(), 4096,
+                          {false, varnel::engine::WaveForm::Sine, texts.SweepPage, 16}))
             expected.insert(expected.end(), buffer.begin(), buffer.end());
         QVERIFY(f.backend->playedData() == expected);
         QCOMPARE(f.backend->openedFormat().channels, 1);

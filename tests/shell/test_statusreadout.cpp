@@ -55,7 +55,7 @@ EngineState referenceAt(const ReadoutCase& c, std::uint64_t heard)
     state.SamplesPerTone = static_cast<std::int32_t>(kLength);
     DeriveFrequencies(state, c.page == "sweep", "1234.5", "100", "10000", c.logarithmic);
     StartTone(state);
-    const FillSettings settings{c.loop, 0, c.page == "sweep", 16};
+    const FillSettings settings{c.loop, WaveForm::Sine, c.page == "sweep", 16};
     if (!c.loop)
         heard = std::min(heard, kLength - 1);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(heard) * 2);

@@ -26,6 +26,7 @@ using namespace varnel::render;
 using varnel::engine::DeriveOutcome;
 using varnel::engine::EngineState;
 using varnel::engine::OutputChannels;
+using varnel::engine::WaveForm;
 
 namespace fs = std::filesystem;
 
@@ -207,7 +208,7 @@ TEST_F(RenderProgram, WritesTheEngineSamplesInEachFormat)
     sweep8.signal.Logarithmic = false;
     sweep8.signal.FSList = "11025";
     sweep8.Quantization = 8;
-    sweep8.WaveForm = 2;
+    sweep8.WaveForm = WaveForm::Triangle;
 
     ToneTexts pulsed8 = constant;
     pulsed8.signal.fEdit = pulsed8.signal.fInit = pulsed8.signal.fFinal = "440";
@@ -219,7 +220,7 @@ TEST_F(RenderProgram, WritesTheEngineSamplesInEachFormat)
 
     ToneTexts square48 = constant;
     square48.signal.FSList = "48000";
-    square48.WaveForm = 1;
+    square48.WaveForm = WaveForm::Square;
 
     const std::vector<Case> cases = {
         {"tone.wav",
@@ -315,7 +316,7 @@ TEST_F(RenderProgram, RampAndChannelsShapeTheFileAsTheLibraryRendersThem)
     ToneTexts tone;
     tone.signal.SweepPage = false;
     tone.signal.Duration = "1";
-    tone.WaveForm = 1;
+    tone.WaveForm = WaveForm::Square;
     tone.RampMs = 20;
     const std::vector<short> mono = engineSamples(tone);
     struct Case {

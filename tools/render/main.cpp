@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <chrono>
 #include <csignal>
 #include <cstdint>
@@ -133,14 +134,36 @@ struct Options {
     bool asPlayed = false;
 };
 
+// The items of `list` for a message, each as `name` gives it: "2, 3 or 4", or with
+// `last` ", " "2, 3, 4".
+template <typename List, typename Name>
+std::string choices(const List& list, Name name, std::string_view last = " or ")
+{
+    const std::size_t count = std::size(list);
+    std::string text;
+    std::size_t i = 0;
+    for (const auto& item : list) {
+        text += i == 0 ? "" : i + 1 == count ? last : ", ";
+        text += name(item);
+        ++i;
+    }
+    return text;
+}
+
 // The whole numbers of `list`, for a message: "2, 3 or 4".
 template <std::size_t N>
 std::string choices(const std::int32_t (&list)[N])
 {
-    std::string text;
-    for (std::size_t i = 0; i < N; ++i)
-        text += (i == 0 ? "" : i + 1 == N ? " or " : ", ") + std::to_string(list[i]);
-    return text;
+    return choices(list, [](std::int32_t value) { return std::to_string(value); });
+}
+
+// A wave form as --wave names it: its name in the generator's list, in lower case.
+std::string waveOptionName(engine::WaveForm waveForm)
+{
+    std::string name(engine::WaveFormName(waveForm));
+    std::transform(name.begin(), name.end(), name.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return name;
 }
 
 // `text` as one of the whole numbers of `list`; a UsageError naming `option` otherwise.
@@ -342,7 +365,11 @@ Options parseOptions(int argc, char** argv)
             const std::string bandwidth = value();
             if (std::find(std::begin(engine::kBandwidthTexts), std::end(engine::kBandwidthTexts),
                           bandwidth) == std::end(engine::kBandwidthTexts))
-                throw UsageError("--bandwidth must be one of 5512.5, 11025, 22050, 24000, 48000");
+                throw UsageError("--bandwidth must be one of " +
+                                 choices(
+                                     engine::kBandwidthTexts,
+                                     [](std::string_view text) { return std::string(text); },
+                                     ", "));
             options.tone.signal.FSList = bandwidth;
             options.bandwidthGiven = true;
         } else if (option == "--buffer-size") {
@@ -354,20 +381,15 @@ Options parseOptions(int argc, char** argv)
         } else if (option == "--as-played") {
             options.asPlayed = true;
         } else if (option == "--bits") {
-            const std::string bits = value();
-            if (bits != "8" && bits != "16")
-                throw UsageError("--bits must be 8 or 16");
-            options.tone.Quantization = bits == "8" ? 8 : 16;
+            options.tone.Quantization = listValue(value(), engine::kResolutions, "--bits");
         } else if (option == "--wave") {
             const std::string wave = value();
-            if (wave == "sine")
-                options.tone.WaveForm = 0;
-            else if (wave == "square")
-                options.tone.WaveForm = 1;
-            else if (wave == "triangular")
-                options.tone.WaveForm = 2;
-            else
-                throw UsageError("--wave must be sine, square or triangular");
+            const auto found = std::find_if(
+                engine::kWaveForms.begin(), engine::kWaveForms.end(),
+                [&](engine::WaveForm waveForm) { return waveOptionName(waveForm) == wave; });
+            if (found == engine::kWaveForms.end())
+                throw UsageError("--wave must be " + choices(engine::kWaveForms, waveOptionName));
+            options.tone.WaveForm = *found;
         } else if (option == "--ramp") {
             const std::string ramp = value();
             std::int32_t ms = -1;

@@ -1,0 +1,71 @@
+#pragma once
+// The wave forms, in the order of the generator's Wave Form list. A wave form's item
+// index in that list is its number, which the remembered settings and the tone settings
+// files store; numbers from outside (a file, a list with no selection) become a wave
+// form here, once, and are checked against this list.
+//
+// Adding a wave form: the enum, its name below, the engine's two switches (the
+// reference and the fast fill) and the picture; switches over WaveForm have no
+// default, so the compiler names each place, and the count is checked against the enum.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+namespace varnel::engine {
+
+enum class WaveForm : std::int32_t { Sine = 0, Square, Triangle };
+inline constexpr std::int32_t kWaveFormItems = 3;
+
+// The wave form's item text in the list ("Sine", "Square", "Triangular"); empty for a
+// number that is no wave form.
+constexpr std::string_view WaveFormName(WaveForm waveForm)
+{
+    switch (waveForm) {
+    case WaveForm::Sine:
+        return "Sine";
+    case WaveForm::Square:
+        return "Square";
+    case WaveForm::Triangle:
+        return "Triangular";
+    }
+    return {};
+}
+
+// Every wave form, in the list's order.
+inline constexpr std::array<WaveForm, kWaveFormItems> kWaveForms = [] {
+    std::array<WaveForm, kWaveFormItems> all{};
+    for (std::int32_t i = 0; i < kWaveFormItems; ++i)
+        all[static_cast<std::size_t>(i)] = static_cast<WaveForm>(i);
+    return all;
+}();
+
+// The count covers every wave form and nothing more: each number below it has a name,
+// the next none.
+static_assert(
+    [] {
+        for (const WaveForm waveForm : kWaveForms) {
+            if (WaveFormName(waveForm).empty())
+                return false;
+        }
+        return WaveFormName(static_cast<WaveForm>(kWaveFormItems)).empty();
+    }(),
+    "kWaveFormItems must count the enumerators of WaveForm");
+
+// The wave form's number: its item index in the list.
+constexpr std::int32_t WaveFormItem(WaveForm waveForm)
+{
+    return static_cast<std::int32_t>(waveForm);
+}
+
+// The wave form numbered `item`, or nothing for a number outside the list (-1 is a
+// list with no selection).
+constexpr std::optional<WaveForm> WaveFormOfItem(std::int32_t item)
+{
+    if (item < 0 || item >= kWaveFormItems)
+        return std::nullopt;
+    return static_cast<WaveForm>(item);
+}
+
+} // namespace varnel::engine

@@ -1,0 +1,14 @@
+#pragma once
+// The file types of the two programs as their file dialogs name them: one name for each
+// type, whichever program and dialog shows it.
+
+namespace varnel::script {
+
+inline constexpr const char* kScriptFilter = "Varnel Generator Scripts (*.vns)";
+inline constexpr const char* kToneSettingsFilter = "Varnel Tone Presets (*.vnp)";
+inline constexpr const char* kWavFilter = "WAV files (*.wav)";
+inline constexpr const char* kFlacFilter = "FLAC files (*.flac)";
+inline constexpr const char* kAiffFilter = "AIFF files (*.aiff *.aif)";
+inline constexpr const char* kAllFilesFilter = "All Files (*)";
+
+} // namespace varnel::script
