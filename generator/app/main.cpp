@@ -3,6 +3,7 @@
 // main window's message loop.
 
 #include "generator/app/informationoptions.h"
+#include "generator/app/wiring.h"
 #include "generator/audio/taudioout.h"
 #include "generator/resources/pictures.h"
 #include "generator/scripts/commandline.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 
 using varnel::app::answerInformationOption;
+using varnel::app::connectCompanions;
+using varnel::app::connectScriptRun;
 using varnel::audio::makePortAudioBackend;
 using varnel::companions::createScreensaverInhibitor;
 using varnel::resources::programIcon;
@@ -90,13 +93,15 @@ int main(int argc, char* argv[])
                                 firstParameter});
     TfrmScript frmScript(frmGenerator);
     // The flash and the frequency slider, hidden; the slider takes the output rate.
-    CompanionWindows companionWindows(
-        frmGenerator,
-        createScreensaverInhibitor(frmGenerator,
-                                   [&frmGenerator] { frmGenerator.screensaverUnavailable(); }),
-        shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
+    CompanionWindows companionWindows(frmGenerator, frmGenerator,
+                                      createScreensaverInhibitor(frmGenerator, [&frmGenerator] {
+                                          frmGenerator.screensaverUnavailable();
+                                      }));
     ScriptRunner runner(frmGenerator, frmScript, messages,
                         std::make_unique<QtScriptRunnerPlatform>());
+    connectScriptRun(frmGenerator, frmScript, runner);
+    connectCompanions(frmGenerator, companionWindows,
+                      shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
 
     if (frmStartSplash) {
         frmStartSplash->fadeOut();

@@ -1,7 +1,7 @@
 #include "generator/scripts/scriptdialog.h"
 
-#include "generator/shell/mainwindow.h"
 #include "generator/shell/ownedwindow.h"
+#include "generator/shell/scripthost.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -10,7 +10,7 @@
 
 namespace varnel::scripts {
 
-TfrmScript::TfrmScript(shell::TfrmGenerator& frmGenerator) : m_frmGenerator(frmGenerator)
+TfrmScript::TfrmScript(shell::ScriptHost& frmGenerator) : m_frmGenerator(frmGenerator)
 {
     setObjectName(QStringLiteral("frmScript"));
     // A dialog border without system menu, close box or minimise box.
@@ -38,9 +38,7 @@ TfrmScript::TfrmScript(shell::TfrmGenerator& frmGenerator) : m_frmGenerator(frmG
 
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
-    shell::setOwnerWindow(*this, frmGenerator);
-    // A failed start or a lost device ends the run.
-    connect(&frmGenerator, &shell::TfrmGenerator::outputFailed, this, &QWidget::hide);
+    shell::setOwnerWindow(*this, frmGenerator.hostWindow());
     FormCreate();
 }
 

@@ -13,7 +13,6 @@ class QPushButton;
 
 namespace varnel::shell {
 class ScriptHost;
-class TfrmGenerator;
 } // namespace varnel::shell
 
 namespace varnel::scripts {
@@ -22,7 +21,9 @@ class TfrmScript : public QDialog {
     Q_OBJECT
 
 public:
-    explicit TfrmScript(shell::TfrmGenerator& frmGenerator);
+    // Belongs to the window that `frmGenerator` runs scripts in; the program hides it when
+    // the output fails.
+    explicit TfrmScript(shell::ScriptHost& frmGenerator);
 
     void FormCreate();
     // Skips the current step: the tone stops at once, a delay ends after its round.

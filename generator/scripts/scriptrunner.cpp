@@ -1,8 +1,8 @@
 #include "generator/scripts/scriptrunner.h"
 
 #include "generator/scripts/scriptdialog.h"
-#include "generator/shell/mainwindow.h"
 #include "generator/shell/messageboxes.h"
+#include "generator/shell/scripthost.h"
 #include "scriptformat/conversion.h"
 #include "scriptformat/filetypes.h"
 #include "scriptformat/scriptcursor.h"
@@ -71,17 +71,12 @@ void QtScriptRunnerPlatform::startProgram(const QString& path)
     QProcess::startDetached(path, {});
 }
 
-ScriptRunner::ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+ScriptRunner::ScriptRunner(shell::ScriptHost& frmGenerator, TfrmScript& frmScript,
                            shell::MessageBoxes& messages,
                            std::unique_ptr<ScriptRunnerPlatform> platform)
     : m_frmGenerator(frmGenerator), m_frmScript(frmScript), m_messages(messages),
       m_platform(std::move(platform))
-{
-    connect(&frmGenerator, &shell::TfrmGenerator::runScriptRequested, this,
-            &ScriptRunner::RunScript1Click);
-    connect(&frmGenerator, &shell::TfrmGenerator::openScriptEditorRequested, this,
-            &ScriptRunner::OpenQuillpad1Click);
-}
+{}
 
 ScriptRunner::~ScriptRunner() = default;
 

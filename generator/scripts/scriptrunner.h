@@ -32,7 +32,6 @@ class QWidget;
 namespace varnel::shell {
 class MessageBoxes;
 class ScriptHost;
-class TfrmGenerator;
 } // namespace varnel::shell
 
 namespace varnel::scripts {
@@ -74,9 +73,9 @@ class ScriptRunner : public QObject {
     Q_OBJECT
 
 public:
-    // The runner answers the window's File menu requests and plays scripts through
-    // its ScriptHost side.
-    ScriptRunner(shell::TfrmGenerator& frmGenerator, TfrmScript& frmScript,
+    // The runner plays scripts through the window's ScriptHost side; the program
+    // connects the File menu's script commands to it.
+    ScriptRunner(shell::ScriptHost& frmGenerator, TfrmScript& frmScript,
                  shell::MessageBoxes& messages, std::unique_ptr<ScriptRunnerPlatform> platform);
     ~ScriptRunner() override;
 

@@ -1,9 +1,9 @@
 #pragma once
 // The companion windows of the main window, created hidden right after it: the
 // end-of-tone flash and the frequency slider, plus the screensaver suppression.
-// They live until the generator ends. Each follows the main window's signals, with
-// itself as the receiver, so that a connection goes with whichever side goes first;
-// the slider writes back through the window's FrequencySliderHost side.
+// They live until the generator ends. The program connects them to the main window's
+// signals, with themselves as the receivers, so that a connection goes with whichever
+// side goes first; the slider writes back through the window's FrequencySliderHost side.
 
 #include "generator/companions/flash.h"
 #include "generator/companions/frequencyslider.h"
@@ -13,9 +13,9 @@
 
 #include <memory>
 
-namespace varnel::shell {
+class QWidget;
 
-class TfrmGenerator;
+namespace varnel::shell {
 
 // Whether the end of a tone flashes the screen when the option asks for it. Where no
 // screen can be seen (the offscreen platform) a flash would only cost the run 1.2 s.
@@ -23,13 +23,14 @@ enum class EndOfToneFlash { Shown, Skipped };
 
 class CompanionWindows : public QObject {
 public:
-    // Creating the slider applies the main window's output rate to it (FSListChange).
-    CompanionWindows(TfrmGenerator& frmGenerator,
-                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver,
-                     EndOfToneFlash flash);
+    // The windows belong to `owner`, the slider writes through `sliderHost`.
+    CompanionWindows(QWidget& owner, companions::FrequencySliderHost& sliderHost,
+                     std::unique_ptr<companions::ScreensaverInhibitor> screensaver);
 
     companions::TfrmFlash& frmFlash() { return m_flash; }
     companions::TfrmFrequencySlider& frmFrequencySlider() { return m_slider; }
+    // Null where the desktop offers no way to hold off its screensaver.
+    companions::ScreensaverInhibitor* screensaver() { return m_screensaver.get(); }
 
 private:
     // Declared first, so that it outlives the windows and goes just before the

@@ -44,6 +44,7 @@
 #include <QTabWidget>
 #include <QThread>
 
+#include <stdexcept>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -471,6 +472,13 @@ void TfrmGenerator::connectHandlers()
     for (QLineEdit* field : {fEdit, fInit, fFinal, Pulses, DutyCycle, Duration, Amplitude})
         field->installEventFilter(this);
 
+    // What a fill reads of the controls goes into the tone source as they change, before
+    // any handler of the change runs (a handler's message box lets fills run).
+    writeFillControls();
+    connect(chkLoop, &QCheckBox::toggled, this, &TfrmGenerator::writeFillControls);
+    connect(WaveForm, &QComboBox::currentIndexChanged, this, &TfrmGenerator::writeFillControls);
+    connect(SignalType, &QTabWidget::currentChanged, this, &TfrmGenerator::writeFillControls);
+
     // Check boxes: a click is any change of the check mark, by the user or the program.
     connect(chkLoop, &QCheckBox::toggled, this, guardedSlot(&TfrmGenerator::fEditExit));
     connect(chkPositiveOffset, &QCheckBox::toggled, this, guardedSlot(&TfrmGenerator::fEditExit));
@@ -535,9 +543,13 @@ void TfrmGenerator::connectHandlers()
     auto* help = new QShortcut(QKeySequence(Qt::Key_F1), this);
     connect(help, &QShortcut::activated, this, [this] { m_helpViewer->showTopic(1); });
 
-    // The output's notifications arrive through the event loop, on this thread.
+    // The output fills from the tone source, on this thread; the readout follows the
+    // fills. The output's notifications arrive through the event loop.
+    m_tone.setFillObserver(
+        [this](const engine::EngineState& before, const engine::FillSettings& settings,
+               std::uint64_t frames) { m_readout->filled(before, settings, frames); });
     m_audioOut->OnFillBuffer = [this](std::uint8_t* Buffer, std::int32_t& Size) {
-        return AudioOut1FillBuffer(Buffer, Size);
+        return m_tone.fill(Buffer, Size);
     };
     m_audioOut->OnStart = [this] { guarded([this] { AudioOut1Start(); }); };
     m_audioOut->OnStop = [this] { guarded([this] { AudioOut1Stop(); }); };
@@ -575,8 +587,11 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
         if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason ||
             reason == Qt::MenuBarFocusReason)
             break;
+        // A page change moves the focus (and runs a leave handler) after the new page
+        // is current but before the tab widget tells of it.
+        writeFillControls();
         if (const int slot = renameSlotOf(watched); slot >= 0)
-            guarded([this, slot] { runRenameEditExit(slot); });
+            guarded([this, slot] { finishRename(slot); });
         else if (watched == Amplitude)
             guarded([this] { AmplitudeExit(); });
         else if (qobject_cast<QLineEdit*>(watched))
@@ -601,7 +616,7 @@ bool TfrmGenerator::eventFilter(QObject* watched, QEvent* event)
         }
         const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
         if (const int slot = renameSlotOf(watched); slot >= 0) {
-            guarded([this, slot, key] { runRenameEditKeyDown(slot, key); });
+            guarded([this, slot, key] { finishRenameOnEnter(slot, key); });
             // Enter ends the rename there and presses nothing.
             if (enter)
                 return true;
@@ -680,7 +695,7 @@ void TfrmGenerator::FormCreate()
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
-    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
+    m_tone.state().SampleRate = engine::DeriveSampleRate(text(FSList));
     // A tone settings file named on the command line goes over all of that.
     loadToneSettingsParameter();
     OnButton->setFocus();
@@ -893,19 +908,20 @@ void TfrmGenerator::fEditExit()
             field->setText(valid);
     }
     // The output device, the sample rate and the pulse rate.
+    engine::EngineState& state = m_tone.state();
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
-    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
-    m_engine.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
+    state.SampleRate = engine::DeriveSampleRate(text(FSList));
+    state.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
     // The check mark follows the pulse count; a change runs PulsedOnClick here.
-    const bool pulsed = engine::PulsedOnForRate(m_engine.PulsesPerSecond);
+    const bool pulsed = engine::PulsedOnForRate(state.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
     // The duty cycle and the offset are taken whatever the range check below says.
-    m_engine.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
-    m_engine.OffsetEnabled = chkPositiveOffset->isChecked();
+    state.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
+    state.OffsetEnabled = chkPositiveOffset->isChecked();
     // All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
-    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate)) {
+    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), state.SampleRate)) {
         if (m_audioOut->Active())
             stopsignal();
         return;
@@ -913,8 +929,8 @@ void TfrmGenerator::fEditExit()
     // Accepted frequencies move the slider and give the duration and frequency state.
     if (FreqSlider1->isChecked())
         emit sliderPositionChanged(companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
-    m_engine.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), m_engine.SampleRate);
-    engine::DeriveFrequencies(m_engine, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+    state.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), state.SampleRate);
+    engine::DeriveFrequencies(state, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
                               Logarithmic->isChecked());
 }
 
@@ -926,7 +942,7 @@ void TfrmGenerator::AmplitudeChange()
         Amplitude->setText(QString::fromStdString(*corrected));
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
-    m_engine.LevelFactor = engine::LevelFactorForText(text(Amplitude));
+    m_tone.state().LevelFactor = engine::LevelFactorForText(text(Amplitude));
 }
 
 void TfrmGenerator::amplitudeTextChanged()
@@ -977,21 +993,19 @@ void TfrmGenerator::OnButtonClick()
         emit outputFailed();
         return;
     }
-    engine::StartTone(m_engine);
+    const engine::OutputChannels channels = m_outputOptions->Channels();
+    const engine::EngineState& state = m_tone.state();
+    m_tone.start({engine::RampSamples(m_outputOptions->RampTime(), state.SampleRate), channels,
+                  m_audioOut->Quantization(), state.OffsetEnabled},
+                 m_outputOptions->ExactLength());
     m_readout->toneStarting();
     setOutputSettingsEnabled(false);
-    const engine::OutputChannels channels = m_outputOptions->Channels();
-    m_shaper =
-        engine::ToneShaper({engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate),
-                            channels, m_audioOut->Quantization(), m_engine.OffsetEnabled});
-    m_shaper.start();
     // A soft stop's fall is the output's: it starts at the sample heard next, not after
     // the queue.
-    m_audioOut->setFallFrames(
-        engine::RampSamples(m_outputOptions->RampTime(), m_engine.SampleRate));
+    m_audioOut->setFallFrames(engine::RampSamples(m_outputOptions->RampTime(), state.SampleRate));
     m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
     m_audioOut->setExactLength(m_outputOptions->ExactLength());
-    m_audioOut->setFrameRate(m_engine.SampleRate);
+    m_audioOut->setFrameRate(state.SampleRate);
     m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
     // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
     m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)) *
@@ -1010,8 +1024,8 @@ void TfrmGenerator::OnButtonClick()
 
 QString TfrmGenerator::frequencyRangeRefusal() const
 {
-    const std::optional<std::string> refusal =
-        engine::FrequencyRangeRefusal(text(fEdit), text(fInit), text(fFinal), m_engine.SampleRate);
+    const std::optional<std::string> refusal = engine::FrequencyRangeRefusal(
+        text(fEdit), text(fInit), text(fFinal), m_tone.state().SampleRate);
     return refusal ? QString::fromStdString(*refusal) : QString();
 }
 
@@ -1025,7 +1039,7 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 void TfrmGenerator::stopsignal()
 {
     // A soft stop's fall is played by the output while the window is already stopped.
-    if (m_shaper.ramped() && m_audioOut->Active()) {
+    if (m_tone.ramped() && m_audioOut->Active()) {
         m_audioOut->StopWithFall();
         return;
     }
@@ -1059,21 +1073,11 @@ void TfrmGenerator::AudioOut1Stop()
     m_scriptStepBusy = false;
 }
 
-bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
+void TfrmGenerator::writeFillControls()
 {
-    const engine::FillSettings settings = fillSettings();
-    const engine::EngineState before = m_engine;
-    const bool more = engine::FillOutputBuffer(m_engine, m_shaper, settings,
-                                               m_audioOut->ExactLength(), Buffer, Size);
-    m_readout->filled(before, settings, static_cast<std::uint64_t>(Size / m_shaper.frameBytes()));
-    return more;
-}
-
-engine::FillSettings TfrmGenerator::fillSettings() const
-{
-    return engine::FillSettings{chkLoop->isChecked(),
-                                engine::WaveFormOfItem(WaveForm->currentIndex()), sweepPageActive(),
-                                m_audioOut->Quantization()};
+    m_tone.setLoop(chkLoop->isChecked());
+    m_tone.setWaveForm(engine::WaveFormOfItem(WaveForm->currentIndex()));
+    m_tone.setSweepPageActive(sweepPageActive());
 }
 
 void TfrmGenerator::ExportTone1Click()
@@ -1130,22 +1134,33 @@ void TfrmGenerator::ExportScript1Click()
 
 void TfrmGenerator::FSListChange()
 {
-    m_engine.SampleRate = engine::DeriveSampleRate(text(FSList));
-    const std::int32_t limit = m_engine.SampleRate / 2;
-    emit sliderRangeChanged(companions::sliderMaximum(m_engine.SampleRate), QString::number(limit));
+    engine::EngineState& state = m_tone.state();
+    state.SampleRate = engine::DeriveSampleRate(text(FSList));
+    const std::int32_t limit = state.SampleRate / 2;
+    emit sliderRangeChanged(companions::sliderMaximum(state.SampleRate), QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (const auto lowered = engine::FrequencyTextInBand(text(field), m_engine.SampleRate))
+        if (const auto lowered = engine::FrequencyTextInBand(text(field), state.SampleRate))
             field->setText(QString::fromStdString(*lowered));
     }
     fEditExit();
+}
+
+void TfrmGenerator::applyOutputRateToSlider()
+{
+    try {
+        FSListChange();
+    } catch (const std::runtime_error& error) {
+        m_messages->error(QString::fromStdString(error.what()));
+    }
 }
 
 void TfrmGenerator::cboSoundQualityChange()
 {
     m_audioOut->setQuantization(
         engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())]);
+    m_tone.setQuantization(m_audioOut->Quantization());
 }
 
 void TfrmGenerator::btnFlashClick()
@@ -1242,7 +1257,7 @@ void TfrmGenerator::selectConstantPage()
 
 int TfrmGenerator::sampleRate() const
 {
-    return m_engine.SampleRate;
+    return m_tone.state().SampleRate;
 }
 
 void TfrmGenerator::sliderClosed()

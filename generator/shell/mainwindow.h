@@ -1,9 +1,9 @@
 #pragma once
 // The generator's main window. The signal parameters live in its controls as texts and
-// check marks; the handlers below turn them into the engine state, start and stop the
-// audio output, and react to its notifications. All arithmetic is the engine's; this
-// class holds the choreography: which handler a control write runs, what is enabled,
-// what is shown.
+// check marks; the handlers below write them into the tone source that the output fills
+// from, start and stop the audio output, and react to its notifications. All arithmetic
+// is the engine's; this class holds the choreography: which handler a control write
+// runs, what is enabled, what is shown.
 //
 // A program write into a control runs that control's change or click handler, never
 // its leave handler, and selecting a list item or a page in code runs nothing. The
@@ -11,7 +11,7 @@
 
 #include "generator/companions/frequencyslider.h"
 #include "generator/engine/engine.h"
-#include "generator/engine/shaping.h"
+#include "generator/engine/tonesource.h"
 #include "generator/settings/memorypresets.h"
 #include "generator/shell/scripthost.h"
 
@@ -74,7 +74,8 @@ public:
     explicit TfrmGenerator(Dependencies dependencies);
     ~TfrmGenerator() override;
 
-    engine::EngineState& engine() { return m_engine; }
+    // What tests look at: the state the window drives and what it owns.
+    engine::EngineState& engine() { return m_tone.state(); }
     audio::TAudioOut& AudioOut1() { return *m_audioOut; }
     settings::MemoryPresetTable& MemoryPresets() { return m_memoryPresets; }
     HelpViewer& helpViewer() { return *m_helpViewer; }
@@ -84,75 +85,14 @@ public:
     int outputFailures() const override { return m_outputFailures; }
     void setScriptStepBusy(bool busy) override { m_scriptStepBusy = busy; }
 
-    // Signal parameter handlers.
-    void fEditExit();
-    void fEditChange();
-    void fInitChange();
-    void fFinalChange();
-    void AmplitudeChange();
-    void AmplitudeExit();
-    void PulsedOnClick();
-    void SignalTypeChanging();
-
-    // Playback handlers.
-    void OnButtonClick() override;
-    void stopsignal() override;
-    void AudioOut1Start();
-    void AudioOut1Stop();
-    bool AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size);
-    void FSListChange();
-    void cboSoundQualityChange();
-
-    // Window life cycle, menus and help.
-    void FormActivate();
-    void Exit1Click();
-    void Help1Click();
-    void Button1Click();
-    void About1Click();
-    void btnFlashClick();
-    void FreqSlider1Click();
-    void DisableScreensaverClick();
+    // Once the frequency slider follows the window's signals: the slider takes the output
+    // rate, as its creation runs the bandwidth list's change handler.
+    void applyOutputRateToSlider();
     // At start: a frequency slider whose check mark came back from the settings is
     // shown, so that the mark and the window agree.
     void showRestoredSlider();
     // This desktop offers no way to hold off its screensaver: the option says so.
     void screensaverUnavailable();
-    void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
-
-    void LoadRegistrySettings();
-    void SaveRegistrySettings();
-
-    // Memory presets: recall, store, rename (one set per slot).
-    void Mem1Click();
-    void Mem2Click();
-    void Memory3Click();
-    void Memory4Click();
-    void StoreClick();
-    void Store2Click();
-    void Store3Click();
-    void Store4Click();
-    void RenameClick();
-    void Rename1Click();
-    void Rename2Click();
-    void Rename3Click();
-    void Mem1EditExit();
-    void Mem2EditExit();
-    void Mem3EditExit();
-    void Mem4EditExit();
-    // `Key`: the Qt key code; Enter finishes the rename.
-    void Mem1EditKeyDown(int Key);
-    void Mem2EditKeyDown(int Key);
-    void Mem3EditKeyDown(int Key);
-    void Mem4EditKeyDown(int Key);
-
-    // Tone settings files. LoadSettings throws the file's errors to its caller and sets
-    // the button captions only after a complete load.
-    void SaveSweepSettingsAs1Click();
-    void LoadSweepSettings1Click();
-    void LoadSettings(const QString& Filename);
-    // The export commands of the File menu.
-    void ExportTone1Click();
-    void ExportScript1Click();
 
 signals:
     // File > Run Tone Script and File > Open Script Editor, for the script runner.
@@ -179,6 +119,47 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // Signal parameter handlers.
+    void fEditExit();
+    void fEditChange();
+    void fInitChange();
+    void fFinalChange();
+    void AmplitudeChange();
+    void AmplitudeExit();
+    void PulsedOnClick();
+    void SignalTypeChanging();
+
+    // Playback handlers.
+    void OnButtonClick() override;
+    void stopsignal() override;
+    void AudioOut1Start();
+    void AudioOut1Stop();
+    void FSListChange();
+    void cboSoundQualityChange();
+
+    // Window life cycle, menus and help.
+    void FormActivate();
+    void Exit1Click();
+    void Help1Click();
+    void Button1Click();
+    void About1Click();
+    void btnFlashClick();
+    void FreqSlider1Click();
+    void DisableScreensaverClick();
+    void WaveFormDrawItem(QPainter& painter, int index, const QRect& rect);
+
+    void LoadRegistrySettings();
+    void SaveRegistrySettings();
+
+    // Tone settings files. LoadSettings throws the file's errors to its caller and sets
+    // the button captions only after a complete load.
+    void SaveSweepSettingsAs1Click();
+    void LoadSweepSettings1Click();
+    void LoadSettings(const QString& Filename);
+    // The export commands of the File menu.
+    void ExportTone1Click();
+    void ExportScript1Click();
+
     // A script run's writes, as a user would make them.
     void writeToneLine(const ToneLineFields& fields) override;
     void writeSweepLine(const SweepLineFields& fields) override;
@@ -206,8 +187,13 @@ private:
     // Loads the tone settings file named by the first command-line parameter, if it
     // names one; a failure is shown and start-up goes on.
     void loadToneSettingsParameter();
-    // Slots 0 to 3 in the functions below.
+    // The memory presets, slots 0 to 3: the controls of a slot, and the recall, store and
+    // rename of one (the handlers Mem1Click to Memory4Click, StoreClick to Store4Click,
+    // RenameClick to Rename3Click, and the rename edits' Mem1EditExit to Mem4EditExit and
+    // Mem1EditKeyDown to Mem4EditKeyDown, whose `key` is the Qt key code).
     QPushButton* memoryButton(int slot) const;
+    QAction* storeAction(int slot) const;
+    QAction* renameAction(int slot) const;
     QLineEdit* renameEdit(int slot) const;
     // The slot whose rename edit `watched` is, or -1.
     int renameSlotOf(const QObject* watched) const;
@@ -215,10 +201,8 @@ private:
     void storePreset(int slot);
     void beginRename(int slot);
     void finishRename(int slot);
+    // Enter finishes the rename.
     void finishRenameOnEnter(int slot, int key);
-    // Run the leave and key-down handlers of the slot's rename edit.
-    void runRenameEditExit(int slot);
-    void runRenameEditKeyDown(int slot, int key);
     // Runs a handler for a user event; an error that reaches this boundary (a
     // conversion, a tone settings file, the file system) is shown in the standard error
     // box and the program goes on.
@@ -237,8 +221,9 @@ private:
     // field settles it. Every other change runs AmplitudeChange.
     void amplitudeTextChanged();
     bool sweepPageActive() const;
-    // What a fill reads of the window now.
-    engine::FillSettings fillSettings() const;
+    // Writes what a fill reads of the controls (Loop, the wave form, the page) into the
+    // tone source.
+    void writeFillControls();
     // True when an item of the window's menus has `pressed` as its shortcut.
     bool menuShortcut(QKeyCombination pressed) const;
 
@@ -342,9 +327,8 @@ private:
     QAction* Store4;
     QAction* Rename3;
 
-    engine::EngineState m_engine;
-    // Soft start and stop and the output channels, between the engine and the output.
-    engine::ToneShaper m_shaper;
+    // The engine state, the shaper and the fill; the output fills from it.
+    engine::ToneSource m_tone;
     OutputOptionsMenus* m_outputOptions = nullptr;
     std::unique_ptr<audio::TAudioOut> m_audioOut;
     std::unique_ptr<settings::SettingsStore> m_settings;

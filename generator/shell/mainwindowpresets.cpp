@@ -14,6 +14,7 @@
 #include "generator/shell/waveformlist.h"
 #include "scriptformat/textfile.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QFile>
 #include <QFileInfo>
@@ -63,30 +64,38 @@ void TfrmGenerator::loadToneSettingsParameter()
 
 void TfrmGenerator::connectPresetHandlers()
 {
-    connect(Mem1, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Mem1Click));
-    connect(Mem2, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Mem2Click));
-    connect(Memory3, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Memory3Click));
-    connect(Memory4, &QPushButton::clicked, this, guardedSlot(&TfrmGenerator::Memory4Click));
-    connect(Store, &QAction::triggered, this, guardedSlot(&TfrmGenerator::StoreClick));
-    connect(Store2, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store2Click));
-    connect(Store3, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store3Click));
-    connect(Store4, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Store4Click));
-    connect(Rename, &QAction::triggered, this, guardedSlot(&TfrmGenerator::RenameClick));
-    connect(Rename1, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename1Click));
-    connect(Rename2, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename2Click));
-    connect(Rename3, &QAction::triggered, this, guardedSlot(&TfrmGenerator::Rename3Click));
+    // Each slot's button recalls it, its pop-up menu stores and renames it (Mem1Click,
+    // StoreClick and RenameClick for the first slot, to Memory4Click, Store4Click and
+    // Rename3Click for the fourth).
+    for (int slot = 0; slot < 4; ++slot) {
+        connect(memoryButton(slot), &QPushButton::clicked, this,
+                [this, slot] { guarded([this, slot] { recallPreset(slot); }); });
+        connect(storeAction(slot), &QAction::triggered, this,
+                [this, slot] { guarded([this, slot] { storePreset(slot); }); });
+        connect(renameAction(slot), &QAction::triggered, this,
+                [this, slot] { guarded([this, slot] { beginRename(slot); }); });
+        // Leaving a rename edit and Enter in it are seen by the event filter.
+        renameEdit(slot)->installEventFilter(this);
+    }
     connect(SaveSweepSettingsAs1, &QAction::triggered, this,
             guardedSlot(&TfrmGenerator::SaveSweepSettingsAs1Click));
     connect(LoadSweepSettings1, &QAction::triggered, this,
             guardedSlot(&TfrmGenerator::LoadSweepSettings1Click));
-    // Leaving a rename edit and Enter in it are seen by the event filter.
-    for (QLineEdit* edit : {Mem1Edit, Mem2Edit, Mem3Edit, Mem4Edit})
-        edit->installEventFilter(this);
 }
 
 QPushButton* TfrmGenerator::memoryButton(int slot) const
 {
     return std::array{Mem1, Mem2, Memory3, Memory4}[static_cast<std::size_t>(slot)];
+}
+
+QAction* TfrmGenerator::storeAction(int slot) const
+{
+    return std::array{Store, Store2, Store3, Store4}[static_cast<std::size_t>(slot)];
+}
+
+QAction* TfrmGenerator::renameAction(int slot) const
+{
+    return std::array{Rename, Rename1, Rename2, Rename3}[static_cast<std::size_t>(slot)];
 }
 
 QLineEdit* TfrmGenerator::renameEdit(int slot) const
@@ -147,7 +156,7 @@ void TfrmGenerator::beginRename(int slot)
     // focus to this one; so the default button stays off while this one is open.
     for (int open = 0; open < 4; ++open) {
         if (open != slot && renameEdit(open)->isEnabled())
-            runRenameEditExit(open);
+            finishRename(open);
     }
     // While the name is edited, Enter finishes it instead of pressing ON/OFF.
     OnButton->setDefault(false);
@@ -177,142 +186,6 @@ void TfrmGenerator::finishRenameOnEnter(int slot, int key)
 {
     if (key == Qt::Key_Return || key == Qt::Key_Enter)
         finishRename(slot);
-}
-
-void TfrmGenerator::runRenameEditExit(int slot)
-{
-    switch (slot) {
-    case 0:
-        Mem1EditExit();
-        break;
-    case 1:
-        Mem2EditExit();
-        break;
-    case 2:
-        Mem3EditExit();
-        break;
-    default:
-        Mem4EditExit();
-        break;
-    }
-}
-
-void TfrmGenerator::runRenameEditKeyDown(int slot, int key)
-{
-    switch (slot) {
-    case 0:
-        Mem1EditKeyDown(key);
-        break;
-    case 1:
-        Mem2EditKeyDown(key);
-        break;
-    case 2:
-        Mem3EditKeyDown(key);
-        break;
-    default:
-        Mem4EditKeyDown(key);
-        break;
-    }
-}
-
-void TfrmGenerator::Mem1Click()
-{
-    recallPreset(0);
-}
-
-void TfrmGenerator::Mem2Click()
-{
-    recallPreset(1);
-}
-
-void TfrmGenerator::Memory3Click()
-{
-    recallPreset(2);
-}
-
-void TfrmGenerator::Memory4Click()
-{
-    recallPreset(3);
-}
-
-void TfrmGenerator::StoreClick()
-{
-    storePreset(0);
-}
-
-void TfrmGenerator::Store2Click()
-{
-    storePreset(1);
-}
-
-void TfrmGenerator::Store3Click()
-{
-    storePreset(2);
-}
-
-void TfrmGenerator::Store4Click()
-{
-    storePreset(3);
-}
-
-void TfrmGenerator::RenameClick()
-{
-    beginRename(0);
-}
-
-void TfrmGenerator::Rename1Click()
-{
-    beginRename(1);
-}
-
-void TfrmGenerator::Rename2Click()
-{
-    beginRename(2);
-}
-
-void TfrmGenerator::Rename3Click()
-{
-    beginRename(3);
-}
-
-void TfrmGenerator::Mem1EditExit()
-{
-    finishRename(0);
-}
-
-void TfrmGenerator::Mem2EditExit()
-{
-    finishRename(1);
-}
-
-void TfrmGenerator::Mem3EditExit()
-{
-    finishRename(2);
-}
-
-void TfrmGenerator::Mem4EditExit()
-{
-    finishRename(3);
-}
-
-void TfrmGenerator::Mem1EditKeyDown(int Key)
-{
-    finishRenameOnEnter(0, Key);
-}
-
-void TfrmGenerator::Mem2EditKeyDown(int Key)
-{
-    finishRenameOnEnter(1, Key);
-}
-
-void TfrmGenerator::Mem3EditKeyDown(int Key)
-{
-    finishRenameOnEnter(2, Key);
-}
-
-void TfrmGenerator::Mem4EditKeyDown(int Key)
-{
-    finishRenameOnEnter(3, Key);
 }
 
 void TfrmGenerator::SaveSweepSettingsAs1Click()

@@ -2,6 +2,7 @@
 // recorded message boxes): the slider's menu item, close box, range and position,
 // the flash at the end of a tone, and what the screensaver hook is told.
 
+#include "generator/app/wiring.h"
 #include "generator/shell/companionwindows.h"
 #include "tests/shell/windowfixture.h"
 
@@ -23,6 +24,7 @@
 #include <vector>
 
 using namespace varnel::companions;
+using varnel::app::connectCompanions;
 using varnel::shell::CompanionWindows;
 using varnel::shell::EndOfToneFlash;
 using varnel::shell::TfrmGenerator;
@@ -80,9 +82,10 @@ private:
         int colours = 0;
 
         explicit Running(const QByteArray& ini, EndOfToneFlash flash = EndOfToneFlash::Shown)
-            : f(ini),
-              companions(*f.window, std::make_unique<RecordingInhibitor>(screensaverUpdates), flash)
+            : f(ini), companions(*f.window, *f.window,
+                                 std::make_unique<RecordingInhibitor>(screensaverUpdates))
         {
+            connectCompanions(*f.window, companions, flash);
             QObject::connect(&companions.frmFlash(), &TfrmFlash::colourChanged,
                              [this] { ++colours; });
         }
@@ -187,7 +190,7 @@ private slots:
         QVERIFY(r.f.activate());
         control<QLineEdit>(r.w(), "Duration")->setText("1");
         control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
-        r.w().OnButtonClick();
+        control<QPushButton>(r.w(), "OnButton")->click();
         // The virtual device plays as fast as the event loop runs, so the start and the
         // stop are seen in what the hooks were told rather than caught in between.
         QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 2u, 10000);
@@ -207,7 +210,7 @@ private slots:
         ShowWatcher watcher(r.companions.frmFlash(), flashShown);
         control<QLineEdit>(r.w(), "Duration")->setText("1");
         control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
-        r.w().OnButtonClick();
+        control<QPushButton>(r.w(), "OnButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 2u, 10000);
         QVERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 0);
@@ -223,14 +226,15 @@ private slots:
         Running r(settings(false, false, false));
         QVERIFY(r.f.activate());
         control<QCheckBox>(r.w(), "chkLoop")->setChecked(true);
-        r.w().OnButtonClick();
+        control<QPushButton>(r.w(), "OnButton")->click();
         QTRY_VERIFY(r.w().ScriptStepBusy());
         // Toggling the option while the tone plays takes effect at once.
         control<QAction>(r.w(), "DisableScreensaver")->trigger();
         control<QAction>(r.w(), "DisableScreensaver")->trigger();
         control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
         QVERIFY(control<QAction>(r.w(), "Flashscreenwhenfinished1")->isChecked());
-        r.w().OnButtonClick(); // On/Off stop: no flash even with the option on
+        control<QPushButton>(r.w(), "OnButton")
+            ->click(); // On/Off stop: no flash even with the option on
         QTRY_VERIFY(!r.w().ScriptStepBusy());
         QCOMPARE(r.colours, 0);
         QCOMPARE(r.screensaverUpdates,
@@ -240,7 +244,7 @@ private slots:
         control<QAction>(r.w(), "Flashscreenwhenfinished1")->trigger();
         control<QCheckBox>(r.w(), "chkLoop")->setChecked(false);
         control<QLineEdit>(r.w(), "Duration")->setText("1");
-        r.w().OnButtonClick();
+        control<QPushButton>(r.w(), "OnButton")->click();
         QTRY_COMPARE_WITH_TIMEOUT(r.screensaverUpdates.size(), 6u, 10000);
         QCOMPARE(r.screensaverUpdates[4], std::make_pair(true, false));
         QCOMPARE(r.screensaverUpdates[5], std::make_pair(false, false));
@@ -290,7 +294,8 @@ private slots:
         Updates updates;
         WindowFixture f(settings(true, true, true));
         auto companions = std::make_unique<CompanionWindows>(
-            *f.window, std::make_unique<RecordingInhibitor>(updates), EndOfToneFlash::Shown);
+            *f.window, *f.window, std::make_unique<RecordingInhibitor>(updates));
+        connectCompanions(*f.window, *companions, EndOfToneFlash::Shown);
         int colours = 0;
         QObject::connect(&companions->frmFlash(), &TfrmFlash::colourChanged,
                          [&colours] { ++colours; });
@@ -303,14 +308,16 @@ private slots:
         }
         companions.reset();
         TfrmGenerator& w = *f.window;
-        w.btnFlashClick();
-        w.FSListChange();
-        w.fEditExit();
-        w.FreqSlider1Click();
-        w.DisableScreensaverClick();
+        // Every control whose handler sends the window's signals to the companions.
+        control<QPushButton>(w, "btnFlash")->click();
+        auto* bandwidth = control<QComboBox>(w, "FSList");
+        emit bandwidth->activated(bandwidth->currentIndex());
+        f.chooseShownWaveForm();
+        control<QAction>(w, "FreqSlider1")->trigger();
+        control<QAction>(w, "DisableScreensaver")->trigger();
         control<QLineEdit>(w, "Duration")->setText("1");
         control<QCheckBox>(w, "chkLoop")->setChecked(false);
-        w.OnButtonClick();
+        control<QPushButton>(w, "OnButton")->click();
         QTRY_VERIFY_WITH_TIMEOUT(!w.AudioOut1().Active(), 10000);
         QTRY_VERIFY(!w.ScriptStepBusy());
         QCOMPARE(colours, 0);
@@ -332,7 +339,8 @@ private slots:
                              if (!closed)
                                  closed = r.w().close();
                          });
-        QTimer::singleShot(0, r.f.window.get(), [&r] { r.w().OnButtonClick(); });
+        QTimer::singleShot(0, r.f.window.get(),
+                           [&r] { control<QPushButton>(r.w(), "OnButton")->click(); });
         QTimer watchdog;
         watchdog.setSingleShot(true);
         connect(&watchdog, &QTimer::timeout, [] { QCoreApplication::exit(2); });

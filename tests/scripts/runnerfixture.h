@@ -4,6 +4,7 @@
 // temporary folder, message boxes recorded instead of shown (and tallied as in a
 // command-line run), and script files written into the same folder.
 
+#include "generator/app/wiring.h"
 #include "generator/audio/taudioout.h"
 #include "generator/scripts/commandline.h"
 #include "generator/scripts/scriptdialog.h"
@@ -93,6 +94,8 @@ public:
         platform = platformOwner.get();
         runner = std::make_unique<varnel::scripts::ScriptRunner>(*window, *frmScript, *tallied,
                                                                  std::move(platformOwner));
+        // Connected as the program connects them.
+        varnel::app::connectScriptRun(*window, *frmScript, *runner);
 
         // Far faster than real time: a 2 s tone plays in a few tens of milliseconds.
         device->runClock(kBufferFrames, 1);

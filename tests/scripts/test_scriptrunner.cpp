@@ -550,7 +550,7 @@ private slots:
     {
         RunnerFixture f;
         TfrmGenerator& w = *f.window;
-        w.OnButtonClick(); // Loop is on: plays until stopped
+        control<QPushButton>(w, "OnButton")->click(); // Loop is on: plays until stopped
         QVERIFY(w.AudioOut1().Active());
         f.chosenFile = f.script("rem\nend\n");
         control<QAction>(w, "RunScript1")->trigger();

@@ -13,6 +13,7 @@
 #include "generator/shell/waveformlist.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemDelegate>
 #include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
@@ -27,6 +28,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QSignalSpy>
+#include <QStyleOptionViewItem>
 #include <QTabWidget>
 #include <QWheelEvent>
 
@@ -201,7 +203,7 @@ private slots:
         }
         if (devices.size() == 2) {
             control<QComboBox>(w, "WaveDevice")->setCurrentIndex(2);
-            w.fEditExit();
+            emit control<QComboBox>(w, "WaveDevice")->activated(2);
             QCOMPARE(w.AudioOut1().WaveDevice(), 1);
         }
     }
@@ -396,13 +398,13 @@ private slots:
         WindowFixture f(QByteArray(kAllNine).replace("Fs=4", "Fs=2"));
         TfrmGenerator& w = *f.window;
         control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
-        w.fEditExit();
+        f.chooseShownWaveForm();
         QCOMPARE(w.engine().SamplesPerTone, 132300);
         QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
         QCOMPARE(w.engine().SweepAddend, 0.0f);
         control<QCheckBox>(w, "Logarithmic")->setChecked(false); // no handler of its own
         QCOMPARE(w.engine().SweepFactor, 1.0000348091125488f);
-        w.fEditExit();
+        f.chooseShownWaveForm();
         QCOMPARE(w.engine().SweepFactor, 1.0f);
         QCOMPARE(w.engine().SweepAddend, 1.0661539e-05f);
     }
@@ -429,7 +431,7 @@ private slots:
         // A positive count that a program writes checks the box at the next derivation.
         control<QLineEdit>(w, "Pulses")->setText(QStringLiteral("7"));
         QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked());
-        w.fEditExit();
+        f.chooseShownWaveForm();
         QVERIFY(control<QCheckBox>(w, "PulsedOn")->isChecked() &&
                 control<QLineEdit>(w, "Pulses")->isEnabled());
         QCOMPARE(control<QLineEdit>(w, "Pulses")->text(), QStringLiteral("7"));
@@ -523,10 +525,10 @@ private slots:
         TfrmGenerator& w = *f.window;
         QObject::connect(&w, &TfrmGenerator::sliderPositionChanged, &w,
                          [&](int position) { positions.append(position); });
-        w.fEditExit();
+        f.chooseShownWaveForm();
         QCOMPARE(positions, QList<int>{2699});
         control<QAction>(w, "FreqSlider1")->setChecked(false);
-        w.fEditExit();
+        f.chooseShownWaveForm();
         QCOMPARE(positions.size(), 1);
     }
 
@@ -536,7 +538,7 @@ private slots:
     {
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.fEditExit();
+        f.chooseShownWaveForm();
         const auto applied = [&](double hertz) {
             return w.engine().InitialFreqRatio == ratio(hertz, w.engine().SampleRate);
         };
@@ -600,11 +602,15 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QCOMPARE(control<WaveFormList>(w, "WaveForm")->count(), varnel::engine::kWaveFormItems);
+        // Item 1 as the open list draws it, unselected on a white ground in black.
+        auto* list = control<WaveFormList>(w, "WaveForm");
         QImage canvas(121, 20, QImage::Format_RGB32);
         QPainter painter(&canvas);
-        painter.setBrush(Qt::white);
-        painter.setPen(Qt::black);
-        w.WaveFormDrawItem(painter, 1, canvas.rect());
+        QStyleOptionViewItem item;
+        item.rect = canvas.rect();
+        item.palette.setColor(QPalette::Base, Qt::white);
+        item.palette.setColor(QPalette::Text, Qt::black);
+        list->itemDelegate()->paint(&painter, item, list->model()->index(1, 0));
         painter.end();
         // The picture fills the 16 x 17 rectangle that begins at (2, 3), framed by the
         // item's ground; the text begins 24 pixels from the left edge.
@@ -709,7 +715,7 @@ private slots:
         QVERIFY(!w.AudioOut1().Active());
         QTest::keyClick(control<QLineEdit>(w, "Duration"), Qt::Key_Enter);
         QVERIFY(w.AudioOut1().Active());
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
     }
 
     // Tab moves through the controls the user can see, never to the flash button that
@@ -918,7 +924,7 @@ private slots:
         // The caret stays where it was and the typing can still be undone.
         QCOMPARE(control<QLineEdit>(w, "fEdit")->cursorPosition(), 1);
         QVERIFY(control<QLineEdit>(w, "fEdit")->isUndoAvailable());
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
         // A text that must change is still replaced.
         control<QLineEdit>(w, "fEdit")->setText(QString());
         f.leave(control<QLineEdit>(w, "fEdit"));

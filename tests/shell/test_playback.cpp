@@ -6,6 +6,7 @@
 #include "tests/shell/windowfixture.h"
 
 #include "generator/audio/taudioout.h"
+#include "generator/engine/engine.h"
 #include "generator/engine/parameters.h"
 #include "generator/shell/ledshape.h"
 
@@ -20,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 using namespace varnel::shell;
 using varnel::testing::kSoundcardErrorLead;
@@ -278,7 +280,7 @@ private slots:
                 peakAtLevel(std::max(heard, heardAfterLeaving)) + 1);
         QVERIFY(std::abs(peakFrom(p.f.backend->played(), 44100) - peakAtLevel(heardAfterLeaving)) <=
                 1);
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
     }
 
     // A start whose frequencies the range check refuses does not play the tone of the
@@ -356,7 +358,7 @@ private slots:
         QCOMPARE(f.messages->errors.size(), 1);
         const double shown = fEdit->text().toDouble();
         QCOMPARE(w.engine().InitialFreqRatio, static_cast<float>(shown / w.engine().SampleRate));
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
     }
 
     // A tone that ends within the first buffer cannot start.
@@ -411,7 +413,7 @@ private slots:
         control<QPushButton>(w, "OnButton")->click();
         QVERIFY(p.f.messages->notices.isEmpty());
         QVERIFY(w.AudioOut1().Active());
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
     }
 
     // A device lost while the tone plays (it fails, or it stops taking data) is
@@ -476,16 +478,60 @@ private slots:
         TfrmGenerator& w = p.w();
         control<QComboBox>(w, "cboSoundQuality")->setCurrentIndex(resolution);
         emit control<QComboBox>(w, "cboSoundQuality")->activated(resolution);
-        w.fEditExit();
+        p.f.chooseShownWaveForm();
         w.engine().SampleCounter = 0;
         w.engine().Phase = 0.0;
         std::vector<std::uint8_t> buffer(64, 0);
         std::int32_t size = 64;
-        QVERIFY(w.AudioOut1FillBuffer(buffer.data(), size));
+        QVERIFY(w.AudioOut1().OnFillBuffer(buffer.data(), size));
         QCOMPARE(size, 64);
         QCOMPARE(QByteArray(reinterpret_cast<const char*>(buffer.data()), firstBytes.size()),
                  firstBytes);
         QCOMPARE(w.engine().SampleCounter, resolution == 1 ? 32 : 64);
+    }
+
+    // A fill plays what the controls show when it runs: the wave form chosen, the page
+    // and Loop, each changed just before it. A fill that begins 100 samples before the
+    // tone's end shows Loop.
+    void fillFollowsTheControls_data()
+    {
+        QTest::addColumn<int>("waveForm");
+        QTest::addColumn<bool>("sweepPage");
+        QTest::addColumn<bool>("loop");
+        QTest::addRow("square") << 1 << false << true;
+        QTest::addRow("triangle") << 2 << false << true;
+        QTest::addRow("sweep page") << 0 << true << true;
+        QTest::addRow("loop off") << 0 << false << false;
+    }
+
+    void fillFollowsTheControls()
+    {
+        QFETCH(int, waveForm);
+        QFETCH(bool, sweepPage);
+        QFETCH(bool, loop);
+        Playing p;
+        TfrmGenerator& w = p.w();
+        auto* list = control<QComboBox>(w, "WaveForm");
+        list->setCurrentIndex(waveForm);
+        emit list->activated(waveForm);
+        control<QTabWidget>(w, "SignalType")
+            ->setCurrentWidget(control<QWidget>(w, sweepPage ? "Sweep" : "Constant"));
+        control<QCheckBox>(w, "chkLoop")->setChecked(loop);
+        p.f.chooseShownWaveForm();
+        w.engine().SampleCounter = w.engine().SamplesPerTone - 100;
+        varnel::engine::EngineState reference = w.engine();
+        std::vector<std::uint8_t> expected(4096, 0);
+        const bool expectedMore = varnel::engine::FillBuffer(reference, expected.data(), 4096,
+                                                             {loop, waveForm, sweepPage, 16});
+
+        std::vector<std::uint8_t> played(4096, 0);
+        std::int32_t size = 4096;
+        QCOMPARE(w.AudioOut1().OnFillBuffer(played.data(), size), expectedMore);
+        QCOMPARE(expectedMore, loop);
+        QCOMPARE(size, 4096);
+        QCOMPARE(played, expected);
+        QCOMPARE(w.engine().SampleCounter, reference.SampleCounter);
+        QCOMPARE(w.engine().PhaseIncrement, reference.PhaseIncrement);
     }
 
     void closingStopsTheOutput()

@@ -52,9 +52,10 @@ MemoryPresetTable filePresets()
     return presets;
 }
 
-void rename(TfrmGenerator& w, QLineEdit* edit, void (TfrmGenerator::*begin)(), const QString& name)
+// Renames through the Rename item of the slot's pop-up menu, `renameItem`.
+void rename(TfrmGenerator& w, QLineEdit* edit, const char* renameItem, const QString& name)
 {
-    (w.*begin)();
+    control<QAction>(w, renameItem)->trigger();
     edit->setText(name);
     control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason); // leaves the rename edit
 }
@@ -300,7 +301,7 @@ private slots:
         control<QLineEdit>(w, "fEdit")->setFocus(Qt::TabFocusReason);
         QTest::keyClick(control<QLineEdit>(w, "fEdit"), Qt::Key_Return);
         QVERIFY(w.AudioOut1().Active());
-        w.stopsignal();
+        control<QPushButton>(w, "OnButton")->click(); // stops the tone
     }
 
     void renamingAnotherSlotFinishesTheOpenOne()
@@ -373,7 +374,7 @@ private slots:
         writeBytes(path, std::string(3000, 'x'));
         WindowFixture f;
         TfrmGenerator& w = *f.window;
-        w.OnButtonClick();
+        control<QPushButton>(w, "OnButton")->click();
         QVERIFY(w.AudioOut1().Active());
         f.dialogs->saveChoice = qPath(path);
         control<QAction>(w, "SaveSweepSettingsAs1")->trigger();
@@ -403,9 +404,9 @@ private slots:
         WindowFixture f;
         TfrmGenerator& w = *f.window;
         QVERIFY(f.activate());
-        rename(w, control<QLineEdit>(w, "Mem1Edit"), &TfrmGenerator::RenameClick,
+        rename(w, control<QLineEdit>(w, "Mem1Edit"), "Rename",
                QStringLiteral("Gr\u00f6\u00dfe \u20ac"));
-        rename(w, control<QLineEdit>(w, "Mem3Edit"), &TfrmGenerator::Rename2Click, QString());
+        rename(w, control<QLineEdit>(w, "Mem3Edit"), "Rename2", QString());
         control<QTabWidget>(w, "SignalType")->setCurrentWidget(control<QWidget>(w, "Sweep"));
         control<QLineEdit>(w, "fInit")->setText(QStringLiteral("30"));
         control<WaveFormList>(w, "WaveForm")->setCurrentIndex(2);
@@ -416,8 +417,7 @@ private slots:
         f.dialogs->saveChoice = qPath(path);
         control<QAction>(w, "SaveSweepSettingsAs1")->trigger();
 
-        rename(w, control<QLineEdit>(w, "Mem2Edit"), &TfrmGenerator::Rename1Click,
-               QStringLiteral("Other"));
+        rename(w, control<QLineEdit>(w, "Mem2Edit"), "Rename1", QStringLiteral("Other"));
         control<QCheckBox>(w, "chkPositiveOffset")->setChecked(true);
         control<QLineEdit>(w, "fInit")->setText(QStringLiteral("40"));
         control<QAction>(w, "Store2")->trigger();
@@ -483,7 +483,7 @@ private slots:
         TfrmGenerator& w = *f.window;
         for (QAction* command : {control<QAction>(w, "SaveSweepSettingsAs1"),
                                  control<QAction>(w, "LoadSweepSettings1")}) {
-            w.OnButtonClick();
+            control<QPushButton>(w, "OnButton")->click();
             command->trigger();
             QVERIFY(!w.AudioOut1().Active());
         }

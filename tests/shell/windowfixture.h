@@ -10,6 +10,7 @@
 #include "tests/mocks/virtualaudiodevice.h"
 #include "tests/shell/controls.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -99,6 +100,14 @@ public:
     {
         field->setFocus(Qt::TabFocusReason);
         control<QPushButton>(*window, "OnButton")->setFocus(Qt::TabFocusReason);
+    }
+
+    // The user picks the wave form already shown: its handler derives the engine state
+    // from all the fields (fEditExit), as leaving a field does, with no focus to move.
+    void chooseShownWaveForm()
+    {
+        auto* list = control<QComboBox>(*window, "WaveForm");
+        emit list->activated(list->currentIndex());
     }
 
     QString settingsFile() const
