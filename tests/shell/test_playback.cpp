@@ -522,7 +522,7 @@ private slots:
         varnel::engine::EngineState reference = w.engine();
         std::vector<std::uint8_t> expected(4096, 0);
         const bool expectedMore = varnel::engine::FillBuffer(reference, expected.data(), 4096,
-                                                             {loop, waveForm, sweepPage, 16});
+                                                             {loop, varnel::engine::WaveFormOfItem(waveForm), sweepPage, 16});
 
         std::vector<std::uint8_t> played(4096, 0);
         std::int32_t size = 4096;
