@@ -521,8 +521,9 @@ private slots:
         w.engine().SampleCounter = w.engine().SamplesPerTone - 100;
         varnel::engine::EngineState reference = w.engine();
         std::vector<std::uint8_t> expected(4096, 0);
-        const bool expectedMore = varnel::engine::FillBuffer(reference, expected.data(), 4096,
-                                                             {loop, varnel::engine::WaveFormOfItem(waveForm), sweepPage, 16});
+        const bool expectedMore = varnel::engine::FillBuffer(
+            reference, expected.data(), 4096,
+            {loop, varnel::engine::WaveFormOfItem(waveForm), sweepPage, 16});
 
         std::vector<std::uint8_t> played(4096, 0);
         std::int32_t size = 4096;
