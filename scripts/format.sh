@@ -7,14 +7,14 @@ mapfile -t files < <(find appkit generator scriptformat scriptplay render editor
     \( -name '*.cpp' -o -name '*.h' \) -type f 2>/dev/null | sort)
 [[ ${#files[@]} -eq 0 ]] && exit 0
 if [[ "${1:-}" == "--check" ]]; then
-    if ! clang-format --dry-run --Werror "${files[@]}" 2>/tmp/varnel-format.$$; then
-        grep -o '^[^:]*:[0-9]*:[0-9]*: error' /tmp/varnel-format.$$ | cut -d: -f1 | sort -u |
+    report=$(mktemp "${TMPDIR:-/tmp}/varnel-format.XXXXXX")
+    trap 'rm -f "$report"' EXIT
+    if ! clang-format --dry-run --Werror "${files[@]}" 2>"$report"; then
+        grep -o '^[^:]*:[0-9]*:[0-9]*: error' "$report" | cut -d: -f1 | sort -u |
             sed 's/^/not formatted: /' >&2
-        rm -f /tmp/varnel-format.$$
         echo "run 'make format' (or scripts/format.sh) to fix" >&2
         exit 1
     fi
-    rm -f /tmp/varnel-format.$$
 else
     clang-format -i "${files[@]}"
 fi
