@@ -89,6 +89,15 @@ ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant)
     return ScriptCommand::None;
 }
 
+std::string_view ScriptCommandWord(ScriptCommand command)
+{
+    for (const auto& [text, known] : kCommandWords) {
+        if (known == command)
+            return text;
+    }
+    return {};
+}
+
 ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& values)
 {
     const ScriptCommand command = MatchScriptCommand(fields.field(1), ScriptVariant::Editor);

@@ -130,6 +130,8 @@ void SplitScriptLine(std::string_view line, EditorFields& fields);
 // Which command `word` is: the generator compares exactly ("tone" only), the editor
 // after lowering the letters A to Z ("TONE", "Tone"). None when it is no command word.
 ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant);
+// The word that writes `command` in a script ("tone"); empty for None.
+std::string_view ScriptCommandWord(ScriptCommand command);
 
 // The editor's reading of a line into the values of its line: sets the command and the
 // values that the command's fields give, in the order tone / sweep list them, and leaves

@@ -31,27 +31,11 @@ using varnel::script::TextLineReader;
 
 namespace {
 
+// The words are string literals, so the view's data ends with a null.
 const char* word(ScriptCommand command)
 {
-    switch (command) {
-    case ScriptCommand::Tone:
-        return "tone";
-    case ScriptCommand::Sweep:
-        return "sweep";
-    case ScriptCommand::Delay:
-        return "delay";
-    case ScriptCommand::Pause:
-        return "pause";
-    case ScriptCommand::Repeat:
-        return "repeat";
-    case ScriptCommand::End:
-        return "end";
-    case ScriptCommand::Rem:
-        return "rem";
-    case ScriptCommand::None:
-        break;
-    }
-    return "invalid";
+    const std::string_view text = varnel::script::ScriptCommandWord(command);
+    return text.empty() ? "invalid" : text.data();
 }
 
 // One row in a line of text, so that a table of expected rows reads like the listing:

@@ -8,29 +8,6 @@ using script::ScriptCommand;
 
 namespace {
 
-std::string_view commandWord(ScriptCommand command)
-{
-    switch (command) {
-    case ScriptCommand::Tone:
-        return "tone";
-    case ScriptCommand::Sweep:
-        return "sweep";
-    case ScriptCommand::Delay:
-        return "delay";
-    case ScriptCommand::Pause:
-        return "pause";
-    case ScriptCommand::Repeat:
-        return "repeat";
-    case ScriptCommand::End:
-        return "end";
-    case ScriptCommand::Rem:
-        return "rem";
-    case ScriptCommand::None:
-        break;
-    }
-    return "";
-}
-
 std::string_view sweepWord(timeline::TimelineSweep sweep)
 {
     switch (sweep) {
@@ -96,9 +73,9 @@ std::string timelineCsv(const timeline::Timeline& timeline)
     csv += '\n';
     for (const timeline::TimelineRow& row : timeline.rows) {
         const bool pulsed = row.pulsesPerSecond > 0;
-        csv += std::to_string(row.line) + ',' + std::string(commandWord(row.command)) + ',' +
-               fixed3(row.start) + ',' + fixed3(row.duration) + ',' +
-               (row.freqStart ? fixed3(*row.freqStart) : "") + ',' +
+        csv += std::to_string(row.line) + ',' +
+               std::string(script::ScriptCommandWord(row.command)) + ',' + fixed3(row.start) + ',' +
+               fixed3(row.duration) + ',' + (row.freqStart ? fixed3(*row.freqStart) : "") + ',' +
                (row.freqEnd ? fixed3(*row.freqEnd) : "") + ',' + std::string(sweepWord(row.sweep)) +
                ',' + (row.levelDb ? std::to_string(*row.levelDb) : "") + ',' +
                (pulsed ? std::to_string(row.pulsesPerSecond) : "") + ',' +
@@ -116,7 +93,9 @@ std::string timelineTable(const timeline::Timeline& timeline,
     for (const timeline::TimelineRow& row : timeline.rows) {
         char head[128];
         std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s  %-10s", row.line,
-                      row.command == ScriptCommand::None ? "?" : commandWord(row.command).data(),
+                      row.command == ScriptCommand::None
+                          ? "?"
+                          : script::ScriptCommandWord(row.command).data(),
                       timeline::timelineClock(row.start).c_str(),
                       (fixed3(row.duration) + " s").c_str(), (fixed3(row.heard) + " s").c_str());
         std::string text = head;
