@@ -39,16 +39,18 @@ for pid in "${watchers[@]}"; do
     wait "$pid" 2>/dev/null
 done
 
-# Each point: black and white in turn, no phase of one colour much longer than 0.2 s, and
-# then its first colour again. mutter fades a new window in, and on a loaded machine that
+# Each point: the desktop, then black and white in turn, no phase of one colour much
+# longer than 0.2 s, and then the desktop again. mutter fades a new window in, and on a loaded machine that
 # has hidden all but the last two phases (the flash's phases count from when the
 # window is mapped, not from when its first frame is on the screen).
 for point in "${points[@]}"; do
     read -r x y <<<"$point"
     file="$work/colours-$x-$y"
     verdict=$(awk '
-        NR == 1 { desktop = $2 }
         $2 == "end" { next }
+        # A compositor that has just started shows black until it first draws the desktop.
+        desktop == "" && ($2 == "000000" || $2 == "ffffff") { next }
+        desktop == "" { desktop = $2 }
         $2 == "000000" || $2 == "ffffff" {
             if (last != "" && $2 != last && $1 - since > longest) longest = $1 - since
             if ($2 != last) since = $1
