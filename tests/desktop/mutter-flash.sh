@@ -47,17 +47,19 @@ for point in "${points[@]}"; do
     read -r x y <<<"$point"
     file="$work/colours-$x-$y"
     verdict=$(awk '
+        # Colours as text: "000000" would compare as the number 0.
+        { colour = "#" $2 }
         $2 == "end" { next }
         # A compositor that has just started shows black until it first draws the desktop.
-        desktop == "" && ($2 == "000000" || $2 == "ffffff") { next }
-        desktop == "" { desktop = $2 }
-        $2 == "000000" || $2 == "ffffff" {
-            if (last != "" && $2 != last && $1 - since > longest) longest = $1 - since
-            if ($2 != last) since = $1
-            last = $2; seen[$2] = 1; flashing = 1; next }
-        flashing && $2 == desktop { back = 1 }
+        desktop == "" && (colour == "#000000" || colour == "#ffffff") { next }
+        desktop == "" { desktop = colour }
+        colour == "#000000" || colour == "#ffffff" {
+            if (last != "" && colour != last && $1 - since > longest) longest = $1 - since
+            if (colour != last) since = $1
+            last = colour; seen[colour] = 1; flashing = 1; next }
+        flashing && colour == desktop { back = 1 }
         END {
-            if (!seen["000000"] || !seen["ffffff"]) print "never black and white"
+            if (!seen["#000000"] || !seen["#ffffff"]) print "never black and white"
             else if (longest > 350) print "a phase of " longest " ms"
             else if (!back) print "the desktop did not come back"
             else print "ok" }' "$file")
