@@ -88,8 +88,8 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
     row.pulsesPerSecond = state.PulsesPerSecond;
     if (state.PulsesPerSecond > 0)
         row.dutyPercent = static_cast<double>(state.DutyFraction) * 100;
-    if (texts.SweepPage)
-        row.sweep = texts.Logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
+    if (texts.sweep)
+        row.sweep = texts.logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
     if (played.refused) {
         row.freqEnd = row.freqStart;
         return;
@@ -101,7 +101,7 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
     row.heard = seconds(played.heardFrames);
     row.held = seconds(played.heldFrames);
     const std::int64_t steps =
-        texts.SweepPage ? oscillatorSteps(state, state.SamplesPerTone, quantization) : 0;
+        texts.sweep ? oscillatorSteps(state, state.SamplesPerTone, quantization) : 0;
     row.freqEnd = toHertz(
         incrementAfter(state.PhaseIncrement, state.SweepFactor, state.SweepAddend, steps - 1),
         state.SampleRate);
@@ -126,15 +126,15 @@ std::optional<std::string> endMessage(const replay::LinePlay& line)
 
 } // namespace
 
-Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
+Timeline scriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
 {
     Timeline timeline;
-    const std::int32_t width = output.Quantization == 16 ? 2 : 1;
+    const std::int32_t width = output.quantization == 16 ? 2 : 1;
     replay::ScriptedWindow window(
-        {.FSList = output.FSList,
-         .BufferFrames = engine::OutputFillBytes(output.BufferSize, width) / width,
-         .NumBuffers = output.NumBuffers,
-         .ExactLength = output.ExactLength});
+        {.bandwidth = output.bandwidth,
+         .bufferFrames = engine::outputFillBytes(output.bufferSize, width) / width,
+         .numBuffers = output.numBuffers,
+         .exactLength = output.exactLength});
     double now = 0;
     for (;;) {
         const script::ScriptStep step = cursor.nextLine();
@@ -145,7 +145,7 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
         if (line.shownError)
             row.note = *line.shownError;
         if (line.tone)
-            toneRow(window, *line.tone, output.Quantization, row);
+            toneRow(window, *line.tone, output.quantization, row);
         if (line.delay) {
             row.duration = static_cast<double>(line.delay->rounds) / 10;
             row.heard = row.duration;
@@ -169,21 +169,21 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
     return timeline;
 }
 
-Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
+Timeline scriptTimeline(const std::vector<script::ScriptLineValues>& lines,
                         const TimelineOutput& output)
 {
     script::GeneratorScriptCursor cursor{
         script::TextLineReader(script::encodeTextLines(script::scriptFileLines(lines)))};
-    return ScriptTimeline(cursor, output);
+    return scriptTimeline(cursor, output);
 }
 
 std::string outputSettingsText(const TimelineOutput& output)
 {
-    std::string text = "bandwidth " + output.FSList + " Hz, " +
-                       std::to_string(output.Quantization == 16 ? 16 : 8) + " bits, " +
-                       std::to_string(output.NumBuffers) + " buffers of " +
-                       std::to_string(output.BufferSize) + " bytes";
-    if (output.ExactLength)
+    std::string text = "bandwidth " + output.bandwidth + " Hz, " +
+                       std::to_string(output.quantization == 16 ? 16 : 8) + " bits, " +
+                       std::to_string(output.numBuffers) + " buffers of " +
+                       std::to_string(output.bufferSize) + " bytes";
+    if (output.exactLength)
         text += ", exact tone length";
     return text;
 }

@@ -4,7 +4,7 @@ namespace varnel::engine {
 
 void ToneSource::start(const ShapeSettings& shape, bool exactLength)
 {
-    StartTone(m_state);
+    startTone(m_state);
     m_shaper = ToneShaper(shape);
     m_shaper.start();
     m_exactLength = exactLength;
@@ -13,7 +13,7 @@ void ToneSource::start(const ShapeSettings& shape, bool exactLength)
 bool ToneSource::fill(std::uint8_t* buffer, std::int32_t& size)
 {
     const EngineState before = m_state;
-    const bool more = FillOutputBuffer(m_state, m_shaper, m_settings, m_exactLength, buffer, size);
+    const bool more = fillOutputBuffer(m_state, m_shaper, m_settings, m_exactLength, buffer, size);
     if (m_observer)
         m_observer(before, m_settings, static_cast<std::uint64_t>(size / m_shaper.frameBytes()));
     return more;

@@ -88,12 +88,12 @@ void StatusReadout::refresh()
     const std::uint64_t into = heard > fill.frame ? heard - fill.frame : 0;
     const bool sameFill = m_last && m_lastFill == fill.frame;
     const engine::TonePosition at =
-        engine::TonePositionAt(fill.state, fill.settings, into, sameFill ? &*m_last : nullptr);
+        engine::tonePositionAt(fill.state, fill.settings, into, sameFill ? &*m_last : nullptr);
     m_last = at;
     m_lastFill = fill.frame;
     const std::int32_t rate = fill.state.SampleRate;
-    const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
-    m_line->setText(readoutText(frequency, static_cast<double>(at.SampleCounter) / rate,
+    const double frequency = engine::frequencyHz(at.phaseIncrement, rate);
+    m_line->setText(readoutText(frequency, static_cast<double>(at.sampleCounter) / rate,
                                 static_cast<double>(fill.state.SamplesPerTone) / rate,
                                 fill.state.LevelFactor));
     qCDebug(lcReadout).noquote()

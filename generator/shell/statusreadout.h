@@ -3,7 +3,7 @@
 // what the listener hears now: the frequency, the time into the current pass of the
 // tone and the tone's length, and the level. "Now" is the device's own position (the
 // frames it reports as heard), not the fill's, which runs ahead by the whole queue.
-// The frequency at that sample is the engine's (TonePositionAt), stepped on from the
+// The frequency at that sample is the engine's (tonePositionAt), stepped on from the
 // state the fill that computed the sample began with, so a field changed while the
 // tone plays shows once its first changed sample is heard. Stopped, the readout is
 // empty.
