@@ -549,7 +549,7 @@ void TfrmGenerator::connectHandlers()
         [this](const engine::EngineState& before, const engine::FillSettings& settings,
                std::uint64_t frames) { m_readout->filled(before, settings, frames); });
     m_audioOut->OnFillBuffer = [this](std::uint8_t* Buffer, std::int32_t& Size) {
-        return m_tone.fill(Buffer, Size);
+        return AudioOut1FillBuffer(Buffer, Size);
     };
     m_audioOut->OnStart = [this] { guarded([this] { AudioOut1Start(); }); };
     m_audioOut->OnStop = [this] { guarded([this] { AudioOut1Stop(); }); };
@@ -1046,6 +1046,11 @@ void TfrmGenerator::stopsignal()
     m_audioOut->StopAtOnce();
 }
 
+bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
+{
+    return m_tone.fill(Buffer, Size);
+}
+
 void TfrmGenerator::AudioOut1Start()
 {
     LED->setBrushColor(kLedPlaying);
@@ -1159,7 +1164,7 @@ void TfrmGenerator::applyOutputRateToSlider()
 void TfrmGenerator::cboSoundQualityChange()
 {
     m_audioOut->setQuantization(
-        engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())]);
+        engine::resolutionOfItem(cboSoundQuality->currentIndex()));
     m_tone.setQuantization(m_audioOut->Quantization());
 }
 
