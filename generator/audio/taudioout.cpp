@@ -151,7 +151,8 @@ bool TAudioOut::Start()
     if (fill(0) == engine::FillUse::Refuse) {
         m_backend->close(true);
         m_state = State::Closed;
-        m_errorMessage = QString::fromLatin1(engine::kNoFilledBuffer.data(), qsizetype(engine::kNoFilledBuffer.size()));
+        m_errorMessage = QString::fromLatin1(engine::kNoFilledBuffer.data(),
+                                             qsizetype(engine::kNoFilledBuffer.size()));
         qCWarning(lcAudio) << "start refused:" << m_errorMessage;
         return false;
     }

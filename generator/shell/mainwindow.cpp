@@ -1162,8 +1162,7 @@ void TfrmGenerator::applyOutputRateToSlider()
 
 void TfrmGenerator::cboSoundQualityChange()
 {
-    m_audioOut->setQuantization(
-        engine::resolutionOfItem(cboSoundQuality->currentIndex()));
+    m_audioOut->setQuantization(engine::resolutionOfItem(cboSoundQuality->currentIndex()));
     m_tone.setQuantization(m_audioOut->Quantization());
 }
 

@@ -44,8 +44,8 @@ std::string word(ScriptCommand command)
 std::string describe(const TimelineRow& row)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "%d %s %.3f+%.3f", row.line, word(row.command).c_str(), row.start,
-                  row.duration);
+    std::snprintf(text, sizeof text, "%d %s %.3f+%.3f", row.line, word(row.command).c_str(),
+                  row.start, row.duration);
     std::string line = text;
     if (row.heard != row.duration) {
         std::snprintf(text, sizeof text, "~%.3f", row.heard);

@@ -45,14 +45,12 @@ private slots:
         QTest::addColumn<QString>("dialog");
         QTest::addColumn<QStringList>("filters");
         QTest::newRow("SaveDialog2") << "SaveDialog2" << QStringList{"Varnel Tone Presets (*.vnp)"};
-        QTest::newRow("OpenDialog1")
-            << "OpenDialog1" << QStringList{"Varnel Tone Presets (*.vnp)"};
+        QTest::newRow("OpenDialog1") << "OpenDialog1" << QStringList{"Varnel Tone Presets (*.vnp)"};
         QTest::newRow("OpenDialog2")
             << "OpenDialog2" << QStringList{"Varnel Generator Scripts (*.vns)", "All Files (*)"};
         QTest::newRow("ExportDialog")
             << "ExportDialog"
-            << QStringList{"WAV files (*.wav)", "FLAC files (*.flac)",
-                           "AIFF files (*.aiff *.aif)"};
+            << QStringList{"WAV files (*.wav)", "FLAC files (*.flac)", "AIFF files (*.aiff *.aif)"};
         QTest::newRow("ExportScriptDialog")
             << "ExportScriptDialog" << QStringList{"Varnel Generator Scripts (*.vns)"};
     }
