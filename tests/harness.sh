@@ -32,10 +32,26 @@ exited() {
     [[ "$state" == Z* ]]
 }
 
+# ours PID: the process still runs below this shell (a child, or a program one of them
+# started). A PID whose process has ended is free, and on a busy machine soon another
+# program's: never signal it.
+ours() {
+    local pid=$1
+    while [[ -n "$pid" && "$pid" -gt 1 ]]; do
+        pid=$(ps -o ppid= -p "$pid" 2>/dev/null | tr -d ' ')
+        [[ "$pid" == "$$" ]] && return 0
+    done
+    return 1
+}
+
 # stop PID: ends a process this test started (PID may be empty), by force after 2.5 s.
 stop() {
     local pid=$1
     [[ -n "$pid" ]] || return 0
+    if ! ours "$pid"; then
+        wait "$pid" 2>/dev/null
+        return 0
+    fi
     kill "$pid" 2>/dev/null
     poll 50 exited "$pid" || kill -9 "$pid" 2>/dev/null
     wait "$pid" 2>/dev/null
@@ -74,10 +90,14 @@ test_workspace() {
 }
 end_workspace() {
     local pid
+    local -a running=()
     for pid in "${started[@]}"; do
+        ours "$pid" && running+=("$pid")
+    done
+    for pid in "${running[@]}"; do
         kill "$pid" 2>/dev/null
     done
-    for pid in "${started[@]}"; do
+    for pid in "${running[@]}"; do
         poll 40 exited "$pid" || kill -9 "$pid" 2>/dev/null
     done
     rm -rf "$work"

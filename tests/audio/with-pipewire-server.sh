@@ -67,7 +67,7 @@ cleanup() {
             kill -0 "$pid" 2>/dev/null || break
             sleep 0.05
         done
-        kill -KILL "$pid" 2>/dev/null
+        kill -0 "$pid" 2>/dev/null && kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     done
     rm -rf "$dir"

@@ -17,10 +17,7 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/varnel-mutter-test.XXXXXX") || exit 1
 generator=
 
 cleanup() {
-    if [[ -n "$generator" ]]; then
-        kill "$generator" 2>/dev/null
-        poll 40 exited "$generator" || kill -9 "$generator" 2>/dev/null
-    fi
+    stop "$generator"
     rm -rf "$work"
 }
 trap cleanup EXIT
