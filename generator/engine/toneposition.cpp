@@ -48,7 +48,9 @@ TonePosition TonePositionAt(const EngineState& state, const FillSettings& settin
     } else {
         increment = synthesis::restartIncrement(state);
     }
-    if (settings.SweepPageActive) {
+    // A noise leaves the oscillator alone.
+    const bool noise = settings.WaveForm && IsNoise(*settings.WaveForm);
+    if (settings.SweepPageActive && !noise) {
         // The 8-bit fill computes nothing while the pulse gate is closed, so its sweep
         // stands still there too.
         const bool everySample = settings.Quantization == 16;
