@@ -16,6 +16,7 @@ engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone)
 {
     const engine::DeriveOutcome outcome = engine::ApplySignalTexts(state, tone.signal);
     tone.Amplitude = engine::ApplyAmplitudeText(state, tone.Amplitude);
+    state.Noise = engine::SeededNoise(tone.NoiseSeed);
     return outcome;
 }
 

@@ -29,6 +29,7 @@ public:
         m_tone.Quantization = output.Quantization;
         m_tone.RampMs = output.RampMs;
         m_tone.Channels = output.Channels;
+        m_window.state().Noise = engine::SeededNoise(output.NoiseSeed);
     }
 
     // Plays the script from `cursor` until an end or a repeat line.

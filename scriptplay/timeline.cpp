@@ -8,6 +8,8 @@
 #include "scriptformat/textfile.h"
 #include "scriptplay/replay.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -70,6 +72,15 @@ std::int64_t oscillatorSteps(const engine::EngineState& state, std::int64_t samp
     return samples / length * openBelow(length) + openBelow(samples % length);
 }
 
+// A noise's name in running text: "pink noise".
+std::string noiseText(engine::WaveForm waveForm)
+{
+    std::string text(engine::WaveFormName(waveForm));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 double toHertz(long double increment, std::int32_t sampleRate)
 {
     return static_cast<double>(increment / engine::kTwoPi * sampleRate);
@@ -79,16 +90,20 @@ double toHertz(long double increment, std::int32_t sampleRate)
 // its start derived: the frequencies of its first and last sample, its level and pulses,
 // and what the output plays of it.
 void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& played,
-             std::int32_t quantization, TimelineRow& row)
+             const TimelineOutput& output, TimelineRow& row)
 {
     const engine::EngineState& state = window.state();
     const engine::SignalTexts& texts = window.texts();
-    row.freqStart = toHertz(state.PhaseIncrement, state.SampleRate);
+    const bool noise = output.WaveForm && engine::IsNoise(*output.WaveForm);
+    if (noise)
+        row.noise = noiseText(*output.WaveForm);
+    else
+        row.freqStart = toHertz(state.PhaseIncrement, state.SampleRate);
     row.levelDb = window.level() - 100;
     row.pulsesPerSecond = state.PulsesPerSecond;
     if (state.PulsesPerSecond > 0)
         row.dutyPercent = static_cast<double>(state.DutyFraction) * 100;
-    if (texts.SweepPage)
+    if (texts.SweepPage && !noise)
         row.sweep = texts.Logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
     if (played.refused) {
         row.freqEnd = row.freqStart;
@@ -100,8 +115,10 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
     row.duration = seconds(state.SamplesPerTone);
     row.heard = seconds(played.heardFrames);
     row.held = seconds(played.heldFrames);
+    if (noise)
+        return;
     const std::int64_t steps =
-        texts.SweepPage ? oscillatorSteps(state, state.SamplesPerTone, quantization) : 0;
+        texts.SweepPage ? oscillatorSteps(state, state.SamplesPerTone, output.Quantization) : 0;
     row.freqEnd = toHertz(
         incrementAfter(state.PhaseIncrement, state.SweepFactor, state.SweepAddend, steps - 1),
         state.SampleRate);
@@ -145,7 +162,7 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
         if (line.shownError)
             row.note = *line.shownError;
         if (line.tone)
-            toneRow(window, *line.tone, output.Quantization, row);
+            toneRow(window, *line.tone, output, row);
         if (line.delay) {
             row.duration = static_cast<double>(line.delay->rounds) / 10;
             row.heard = row.duration;
@@ -185,6 +202,8 @@ std::string outputSettingsText(const TimelineOutput& output)
                        std::to_string(output.BufferSize) + " bytes";
     if (output.ExactLength)
         text += ", exact tone length";
+    if (output.WaveForm && engine::IsNoise(*output.WaveForm))
+        text += ", " + noiseText(*output.WaveForm);
     return text;
 }
 
