@@ -42,9 +42,10 @@ double waveValue(WaveForm waveForm, double t)
     return 0.0;
 }
 
-// A stretch of the noise, -1 to 1 at its largest, one value a column: drawn by the
-// engine's own generator from a fixed seed, so the picture is the same at every
-// start. Pink averages a few samples per column and brown runs slowly enough to
+// A stretch of the noise, one value a column, about the axis with an RMS of 0.45 and
+// limited to -1 to 1:
+// drawn by the engine's own generator from a fixed seed, so the picture is the same at
+// every start. Pink sums a few samples per column and brown runs slowly enough to
 // wander, so that each looks as much smoother than the one before as it sounds.
 std::vector<double> noiseTrace(WaveForm waveForm, int columns)
 {
@@ -52,14 +53,21 @@ std::vector<double> noiseTrace(WaveForm waveForm, int columns)
     const engine::noise::BrownFilter brown = engine::noise::brownFilter(200);
     const int perColumn = waveForm == WaveForm::PinkNoise ? 3 : 1;
     std::vector<double> values(static_cast<std::size_t>(columns));
-    double largest = 0;
+    double sum = 0;
     for (double& value : values) {
         for (int i = 0; i < perColumn; ++i)
             value += engine::noise::nextUnit(state, waveForm, brown);
-        largest = std::max(largest, std::fabs(value));
+        sum += value;
     }
+    // About the axis, as the noise swings over a longer stretch.
+    double power = 0;
+    for (double& value : values) {
+        value -= sum / columns;
+        power += value * value;
+    }
+    const double scale = 0.45 / std::sqrt(power / columns);
     for (double& value : values)
-        value /= largest;
+        value = std::clamp(value * scale, -1.0, 1.0);
     return values;
 }
 
