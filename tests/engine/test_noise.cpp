@@ -249,6 +249,30 @@ TEST(NoiseSeed, EachStartOfThePlaybackDrawsAFreshNoise)
     EXPECT_NE(firstFill(), first);
 }
 
+// Both channels carry the same noise; Both, Right Inverted inverts it on the right.
+TEST(NoiseChannels, BothCarryTheSameNoiseAndInvertedInvertsTheRight)
+{
+    for (const OutputChannels channels : {OutputChannels::Both, OutputChannels::Inverted}) {
+        ToneSource source;
+        source.state().SampleRate = 44100;
+        source.state().SamplesPerTone = 44100;
+        source.setWaveForm(WaveForm::PinkNoise);
+        source.start(ShapeSettings{0, channels, 16, false}, false);
+        std::vector<std::uint8_t> bytes(4 * 4096);
+        auto size = static_cast<std::int32_t>(bytes.size());
+        source.fill(bytes.data(), size);
+        ASSERT_EQ(size, 4 * 4096);
+        int nonZero = 0;
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const auto left = static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8));
+            const auto right = static_cast<std::int16_t>(bytes[i + 2] | (bytes[i + 3] << 8));
+            ASSERT_EQ(right, channels == OutputChannels::Both ? left : -left) << "frame " << i / 4;
+            nonZero += left != 0;
+        }
+        EXPECT_GT(nonZero, 4000);
+    }
+}
+
 // A noise leaves the oscillator alone, so the phase that a tone would go on from is
 // where it was.
 TEST(NoiseSeed, NoiseLeavesTheOscillatorAlone)
