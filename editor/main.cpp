@@ -29,11 +29,11 @@ timeline::TimelineOutput generatorOutput()
     const settings::QSettingsStore store;
     const settings::PersistentSettings remembered = settings::readPersistentSettings(store);
     timeline::TimelineOutput output;
-    output.FSList = std::string(engine::kBandwidthTexts[remembered.Fs]);
-    output.Quantization = engine::kResolutions[remembered.SoundQ];
-    output.BufferSize = engine::kBufferSizes[remembered.BufferSize];
-    output.NumBuffers = engine::kBufferCounts[remembered.Buffers];
-    output.ExactLength = settings::readOutputOptionSettings(store).ExactLength;
+    output.bandwidth = std::string(engine::kBandwidthTexts[remembered.Fs]);
+    output.quantization = engine::kResolutions[remembered.SoundQ];
+    output.bufferSize = engine::kBufferSizes[remembered.BufferSize];
+    output.numBuffers = engine::kBufferCounts[remembered.Buffers];
+    output.exactLength = settings::readOutputOptionSettings(store).ExactLength;
     return output;
 }
 

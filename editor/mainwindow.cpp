@@ -592,7 +592,7 @@ bool TMainForm::saveWithDialog()
 bool TMainForm::writeScript(const QString& fileName)
 {
     try {
-        script::WriteScriptFile(filePath(fileName),
+        script::writeScriptFile(filePath(fileName),
                                 scriptLinesFromRecords(LineRecords, lineCount()));
     } catch (const script::FileError& error) {
         showError(QString::fromStdString(script::fileErrorMessage(error)));

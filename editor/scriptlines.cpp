@@ -111,9 +111,9 @@ ScriptLoadResult loadScriptLines(LineRecordTable& records, int lineCount,
     try {
         for (;;) {
             ++lineNumber;
-            script::SplitScriptLine(reader.readLine(), fields);
+            script::splitScriptLine(reader.readLine(), fields);
             const ScriptCommand command =
-                script::MatchScriptCommand(fields.field(1), script::ScriptVariant::Editor);
+                script::matchScriptCommand(fields.field(1), script::ScriptVariant::Editor);
             if (command == ScriptCommand::None) {
                 result.notices.push_back(invalidCommandMessage(lineNumber));
             } else if (command != ScriptCommand::Rem) {

@@ -283,20 +283,20 @@ TimelineWindow::TimelineWindow(const timeline::TimelineOutput& assumed, QWidget*
     QStringList resolutions;
     for (const std::int32_t bits : engine::kResolutions)
         resolutions << QStringLiteral("%1 bit").arg(bits);
-    FSList = list("FSList", bandwidths, QString::fromStdString(assumed.FSList),
+    FSList = list("FSList", bandwidths, QString::fromStdString(assumed.bandwidth),
                   tr("The generator's bandwidth: frequencies at or above it do not play"));
     // A width the list does not hold shows as its first item, 8 bits, which the engine
     // plays for every width but 16.
     cboSoundQuality =
-        list("cboSoundQuality", resolutions, QStringLiteral("%1 bit").arg(assumed.Quantization),
+        list("cboSoundQuality", resolutions, QStringLiteral("%1 bit").arg(assumed.quantization),
              tr("The generator's signal resolution"));
     const QString bufferHint = tr("The generator's output buffers: it plays whole buffers, so "
                                   "a tone is heard cut or with its last sample held");
-    BufferSizeEdit = list("BufferSizeEdit", sizes, QString::number(assumed.BufferSize), bufferHint);
-    Buffers = list("Buffers", counts, QString::number(assumed.NumBuffers), bufferHint);
+    BufferSizeEdit = list("BufferSizeEdit", sizes, QString::number(assumed.bufferSize), bufferHint);
+    Buffers = list("Buffers", counts, QString::number(assumed.numBuffers), bufferHint);
     chkExactLength = new QCheckBox(tr("Exact tone length"), this);
     chkExactLength->setObjectName(QStringLiteral("chkExactLength"));
-    chkExactLength->setChecked(assumed.ExactLength);
+    chkExactLength->setChecked(assumed.exactLength);
     chkExactLength->setToolTip(tr("The generator's Tools > Exact Tone Length"));
     connect(chkExactLength, &QCheckBox::toggled, this, [this] { refresh(); });
     lblTotal = new QLabel(this);
@@ -338,12 +338,12 @@ void TimelineWindow::showScript(std::vector<script::ScriptLineValues> lines, int
 timeline::TimelineOutput TimelineWindow::output() const
 {
     timeline::TimelineOutput output;
-    output.FSList = FSList->currentText().toStdString();
-    output.Quantization =
+    output.bandwidth = FSList->currentText().toStdString();
+    output.quantization =
         engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())];
-    output.BufferSize = BufferSizeEdit->currentText().toInt();
-    output.NumBuffers = Buffers->currentText().toInt();
-    output.ExactLength = chkExactLength->isChecked();
+    output.bufferSize = BufferSizeEdit->currentText().toInt();
+    output.numBuffers = Buffers->currentText().toInt();
+    output.exactLength = chkExactLength->isChecked();
     return output;
 }
 
@@ -354,7 +354,7 @@ void TimelineWindow::refresh()
                             .arg(QString::fromStdString(timeline::outputSettingsText(assumed))));
     timeline::Timeline timeline;
     try {
-        timeline = timeline::ScriptTimeline(m_lines, assumed);
+        timeline = timeline::scriptTimeline(m_lines, assumed);
     } catch (const std::exception& error) {
         lblTotal->setText(tr("No timeline: %1").arg(QString::fromStdString(error.what())));
         Picture->setTimeline({}, 0);

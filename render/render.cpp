@@ -14,22 +14,21 @@ constexpr std::int64_t kChunkSamples = 4096;
 
 engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone)
 {
-    const engine::DeriveOutcome outcome = engine::ApplySignalTexts(state, tone.signal);
-    tone.Amplitude = engine::ApplyAmplitudeText(state, tone.Amplitude);
-    state.Noise = engine::SeededNoise(tone.NoiseSeed);
+    const engine::DeriveOutcome outcome = engine::applySignalTexts(state, tone.signal);
+    tone.level = engine::applyAmplitudeText(state, tone.level);
+    state.noise = engine::seededNoise(tone.noiseSeed);
     return outcome;
 }
 
 void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& sink)
 {
-    const engine::FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage,
-                                        tone.Quantization};
-    engine::ToneShaper shaper({engine::RampSamples(tone.RampMs, state.SampleRate), tone.Channels,
-                               tone.Quantization, state.OffsetEnabled});
+    const engine::FillSettings settings{false, tone.waveForm, tone.signal.sweep, tone.quantization};
+    engine::ToneShaper shaper({engine::rampSamples(tone.rampMs, state.SampleRate), tone.channels,
+                               tone.quantization, state.OffsetEnabled});
     const engine::ToneShaper::MonoFill engineFill = [&](std::uint8_t* buffer, std::int32_t size) {
-        return engine::FillBuffer(state, buffer, size, settings);
+        return engine::fillBuffer(state, buffer, size, settings);
     };
-    engine::StartTone(state);
+    engine::startTone(state);
     shaper.start();
     std::vector<std::uint8_t> chunk(static_cast<std::size_t>(kChunkSamples * shaper.frameBytes()));
     for (std::int64_t remaining = std::max<std::int64_t>(state.SamplesPerTone, 0); remaining > 0;) {
@@ -44,26 +43,25 @@ void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& s
 std::int32_t outputBufferFrames(const ToneTexts& tone, const OutputBuffers& buffers)
 {
     // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
-    const std::int32_t channels = engine::ChannelCount(tone.Channels);
-    const std::int32_t frameBytes = (tone.Quantization == 16 ? 2 : 1) * channels;
-    return engine::OutputFillBytes(buffers.BufferSize * channels, frameBytes) / frameBytes;
+    const std::int32_t channels = engine::channelCount(tone.channels);
+    const std::int32_t frameBytes = (tone.quantization == 16 ? 2 : 1) * channels;
+    return engine::outputFillBytes(buffers.bufferSize * channels, frameBytes) / frameBytes;
 }
 
 void renderTonePlayed(engine::EngineState& state, const ToneTexts& tone,
                       const OutputBuffers& buffers, SampleSink& sink)
 {
-    const engine::FillSettings settings{false, tone.WaveForm, tone.signal.SweepPage,
-                                        tone.Quantization};
-    engine::ToneShaper shaper({engine::RampSamples(tone.RampMs, state.SampleRate), tone.Channels,
-                               tone.Quantization, state.OffsetEnabled});
-    engine::StartTone(state);
+    const engine::FillSettings settings{false, tone.waveForm, tone.signal.sweep, tone.quantization};
+    engine::ToneShaper shaper({engine::rampSamples(tone.rampMs, state.SampleRate), tone.channels,
+                               tone.quantization, state.OffsetEnabled});
+    engine::startTone(state);
     shaper.start();
     const std::int32_t bytes = outputBufferFrames(tone, buffers) * shaper.frameBytes();
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));
-    engine::OutputBufferRule rule(buffers.NumBuffers, buffers.ExactLength);
+    engine::OutputBufferRule rule(buffers.numBuffers, buffers.exactLength);
     while (!rule.ended() && rule.fillsMore()) {
         std::int32_t size = bytes;
-        const bool more = engine::FillOutputBuffer(state, shaper, settings, buffers.ExactLength,
+        const bool more = engine::fillOutputBuffer(state, shaper, settings, buffers.exactLength,
                                                    buffer.data(), size);
         switch (rule.next(more, size / shaper.frameBytes())) {
         case engine::FillUse::Play:

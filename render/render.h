@@ -18,14 +18,14 @@ namespace varnel::render {
 // One tone as the main window's fields describe it.
 struct ToneTexts {
     engine::SignalTexts signal;
-    std::string Amplitude = "100";
-    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine; // none is silence
-    std::int32_t Quantization = 16;                                    // 16, or 8 bits
-    std::int32_t RampMs = 0; // soft start and stop; 0 starts and stops at once
-    engine::OutputChannels Channels = engine::OutputChannels::Mono;
+    std::string level = "100";
+    std::optional<engine::WaveForm> waveForm = engine::WaveForm::Sine; // none is silence
+    std::int32_t quantization = 16;                                    // 16, or 8 bits
+    std::int32_t rampMs = 0; // soft start and stop; 0 starts and stops at once
+    engine::OutputChannels channels = engine::OutputChannels::Mono;
     // The seed of a noise (prepareTone seeds the state with it), so that a file of a
     // noise is the same at every rendering.
-    std::uint64_t NoiseSeed = engine::kDefaultNoiseSeed;
+    std::uint64_t noiseSeed = engine::kDefaultNoiseSeed;
 };
 
 // Receives the samples exactly as the engine fills an output buffer: 16-bit signed
@@ -51,15 +51,15 @@ void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& s
 // The generator's output buffers: requested bytes per buffer (of one channel's frames,
 // as the Buffer Size list gives it), their number, and Tools > Exact Tone Length.
 struct OutputBuffers {
-    std::int32_t BufferSize = engine::kDefaultBufferSize;
-    std::int32_t NumBuffers = engine::kDefaultBufferCount;
-    bool ExactLength = false;
+    std::int32_t bufferSize = engine::kDefaultBufferSize;
+    std::int32_t numBuffers = engine::kDefaultBufferCount;
+    bool exactLength = false;
 };
 
 // The frames per buffer of the output for `tone`, as the generator sizes them.
 std::int32_t outputBufferFrames(const ToneTexts& tone, const OutputBuffers& buffers);
 
-// One start of the tone as the generator's output plays it (engine::PlayTone): its
+// One start of the tone as the generator's output plays it (engine::playTone): its
 // fills, made as the generator makes them, written whole where the output plays them,
 // the held sample after the tone's end included. Writes nothing for a tone the output
 // refuses to start.

@@ -22,14 +22,14 @@ class ScriptRenderer {
 public:
     ScriptRenderer(const ScriptOutput& output, SampleSink* sink, ScriptErrorReport report)
         : m_window(windowSettings(output)), m_sink(sink), m_report(std::move(report)),
-          m_buffers(output.Buffers), m_asPlayed(output.AsPlayed),
-          m_sampleRate(engine::DeriveSampleRate(output.FSList))
+          m_buffers(output.buffers), m_asPlayed(output.asPlayed),
+          m_sampleRate(engine::deriveSampleRate(output.bandwidth))
     {
-        m_tone.WaveForm = output.WaveForm;
-        m_tone.Quantization = output.Quantization;
-        m_tone.RampMs = output.RampMs;
-        m_tone.Channels = output.Channels;
-        m_window.state().Noise = engine::SeededNoise(output.NoiseSeed);
+        m_tone.waveForm = output.waveForm;
+        m_tone.quantization = output.quantization;
+        m_tone.rampMs = output.rampMs;
+        m_tone.channels = output.channels;
+        m_window.state().noise = engine::seededNoise(output.noiseSeed);
     }
 
     // Plays the script from `cursor` until an end or a repeat line.
@@ -70,20 +70,20 @@ private:
     static replay::WindowSettings windowSettings(const ScriptOutput& output)
     {
         ToneTexts format;
-        format.Quantization = output.Quantization;
-        format.Channels = output.Channels;
-        return {.FSList = output.FSList,
-                .chkPositiveOffset = output.chkPositiveOffset,
-                .BufferFrames = outputBufferFrames(format, output.Buffers),
-                .NumBuffers = output.Buffers.NumBuffers,
-                .ExactLength = output.Buffers.ExactLength};
+        format.quantization = output.quantization;
+        format.channels = output.channels;
+        return {.bandwidth = output.bandwidth,
+                .positiveOffset = output.positiveOffset,
+                .bufferFrames = outputBufferFrames(format, output.buffers),
+                .numBuffers = output.buffers.numBuffers,
+                .exactLength = output.buffers.exactLength};
     }
 
     // One run of the tone with Loop off, exactly or as the output plays it.
     void renderTone(const engine::PlayedTone& played)
     {
         engine::EngineState& state = m_window.state();
-        m_tone.signal.SweepPage = m_window.texts().SweepPage;
+        m_tone.signal.sweep = m_window.texts().sweep;
         if (!m_sink)
             m_samples += m_asPlayed ? played.heardFrames : state.SamplesPerTone;
         else if (m_asPlayed)
@@ -99,9 +99,9 @@ private:
             m_samples += frames;
             return;
         }
-        const std::uint8_t zeroLine = m_tone.Quantization == 16 ? 0 : 128;
+        const std::uint8_t zeroLine = m_tone.quantization == 16 ? 0 : 128;
         const std::int64_t width =
-            (m_tone.Quantization == 16 ? 2 : 1) * engine::ChannelCount(m_tone.Channels);
+            (m_tone.quantization == 16 ? 2 : 1) * engine::channelCount(m_tone.channels);
         const std::vector<std::uint8_t> second(static_cast<std::size_t>(m_sampleRate * width),
                                                zeroLine);
         for (; frames > 0; frames -= m_sampleRate) {

@@ -17,21 +17,21 @@ namespace varnel::render {
 
 // The main window's settings that a script leaves alone.
 struct ScriptOutput {
-    std::string FSList = "22050"; // bandwidth text; the sample rate is twice it
-    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine; // none is silence
-    std::int32_t Quantization = 16;                                    // 16, or 8 bits
-    bool chkPositiveOffset = false;
-    std::int32_t RampMs = 0; // each tone and sweep line rises and falls over it
-    engine::OutputChannels Channels = engine::OutputChannels::Mono;
+    std::string bandwidth = "22050"; // bandwidth text; the sample rate is twice it
+    std::optional<engine::WaveForm> waveForm = engine::WaveForm::Sine; // none is silence
+    std::int32_t quantization = 16;                                    // 16, or 8 bits
+    bool positiveOffset = false;
+    std::int32_t rampMs = 0; // each tone and sweep line rises and falls over it
+    engine::OutputChannels channels = engine::OutputChannels::Mono;
     // A noise is seeded once, before the first line; each line's noise goes on from
     // where the line before left it.
-    std::uint64_t NoiseSeed = engine::kDefaultNoiseSeed;
+    std::uint64_t noiseSeed = engine::kDefaultNoiseSeed;
     // The output's buffers (the generator's defaults): they decide which tones the
     // output refuses to start, and what it plays of a tone.
-    OutputBuffers Buffers;
+    OutputBuffers buffers;
     // Each tone as the output plays it (renderTonePlayed) instead of its exact samples,
     // and each delay as long as the generator waits (at least 0.1 s).
-    bool AsPlayed = false;
+    bool asPlayed = false;
 };
 
 // A line whose command word is no command; the message is the generator's own.

@@ -22,7 +22,7 @@ std::string invalidIntegerMessage(std::string_view text)
     return "'" + std::string(text) + "' is not a valid integer value";
 }
 
-IntegerScan ScanInteger(std::string_view text)
+IntegerScan scanInteger(std::string_view text)
 {
     IntegerScan scan;
     std::size_t i = 0;
@@ -59,9 +59,9 @@ IntegerScan ScanInteger(std::string_view text)
     return scan;
 }
 
-std::int32_t StrToInt(std::string_view text)
+std::int32_t strToInt(std::string_view text)
 {
-    const IntegerScan scan = ScanInteger(text);
+    const IntegerScan scan = scanInteger(text);
     if (scan.end != text.size() || scan.end == scan.digitsBegin)
         throw ConversionError(invalidIntegerMessage(text));
     return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);

@@ -26,13 +26,13 @@ struct IntegerScan {
     std::int64_t magnitude = 0;  // value of the digits read, without the sign
     std::int64_t beforeLast = 0; // value of the digits read before the last one
 };
-IntegerScan ScanInteger(std::string_view text);
+IntegerScan scanInteger(std::string_view text);
 
 // Strict whole-number conversion: optional leading spaces, an optional '+' or '-',
 // then decimal digits, or hexadecimal digits after "$", "x", "X", "0x" or "0X".
 // Nothing may follow and the value must fit in a signed 32-bit integer; any other
 // text, an empty one included, throws "'<text>' is not a valid integer value".
-std::int32_t StrToInt(std::string_view text);
+std::int32_t strToInt(std::string_view text);
 
 // The message of a failed whole-number conversion of `text`.
 std::string invalidIntegerMessage(std::string_view text);

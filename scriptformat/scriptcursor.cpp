@@ -19,8 +19,8 @@ ScriptStep GeneratorScriptCursor::nextLine()
     }
     const std::string line = m_reader.readLine();
     ++m_lineNumber;
-    SplitScriptLine(line, m_fields);
-    const ScriptCommand command = MatchScriptCommand(m_fields.field(1), ScriptVariant::Generator);
+    splitScriptLine(line, m_fields);
+    const ScriptCommand command = matchScriptCommand(m_fields.field(1), ScriptVariant::Generator);
     m_repeatPending = command == ScriptCommand::Repeat;
     return {command, m_lineNumber, m_fields};
 }

@@ -55,7 +55,7 @@ std::vector<std::string> scriptFileLines(const std::vector<ScriptLineValues>& li
     return text;
 }
 
-void WriteScriptFile(const std::filesystem::path& path, const std::vector<ScriptLineValues>& lines)
+void writeScriptFile(const std::filesystem::path& path, const std::vector<ScriptLineValues>& lines)
 {
     writeTextFile(path, scriptFileLines(lines));
 }

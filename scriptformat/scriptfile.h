@@ -23,6 +23,6 @@ std::vector<std::string> scriptFileLines(const std::vector<ScriptLineValues>& li
 // complete, so a failed save leaves it as it was. Throws FileError with the system's
 // text when the file system fails, and std::invalid_argument as scriptFileLines does
 // (before touching the disk).
-void WriteScriptFile(const std::filesystem::path& path, const std::vector<ScriptLineValues>& lines);
+void writeScriptFile(const std::filesystem::path& path, const std::vector<ScriptLineValues>& lines);
 
 } // namespace varnel::script

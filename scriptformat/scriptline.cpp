@@ -57,7 +57,7 @@ const std::string& EditorFields::field(int number) const
     return number >= 1 && number <= kCapacity ? m_fields[number - 1] : kEmpty;
 }
 
-void SplitScriptLine(std::string_view line, GeneratorFieldStore& store)
+void splitScriptLine(std::string_view line, GeneratorFieldStore& store)
 {
     while (!line.empty() && isTrimmed(line.front()))
         line.remove_prefix(1);
@@ -66,14 +66,14 @@ void SplitScriptLine(std::string_view line, GeneratorFieldStore& store)
     splitInto(line, store.m_fields);
 }
 
-void SplitScriptLine(std::string_view line, EditorFields& fields)
+void splitScriptLine(std::string_view line, EditorFields& fields)
 {
     const std::size_t reached = splitInto(line, fields.m_fields);
     for (std::size_t i = reached; i < fields.m_fields.size(); ++i)
         fields.m_fields[i].clear();
 }
 
-ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant)
+ScriptCommand matchScriptCommand(std::string_view word, ScriptVariant variant)
 {
     std::string lowered(word);
     if (variant == ScriptVariant::Editor) {
@@ -89,7 +89,7 @@ ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant)
     return ScriptCommand::None;
 }
 
-std::string_view ScriptCommandWord(ScriptCommand command)
+std::string_view scriptCommandWord(ScriptCommand command)
 {
     for (const auto& [text, known] : kCommandWords) {
         if (known == command)
@@ -100,7 +100,7 @@ std::string_view ScriptCommandWord(ScriptCommand command)
 
 ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& values)
 {
-    const ScriptCommand command = MatchScriptCommand(fields.field(1), ScriptVariant::Editor);
+    const ScriptCommand command = matchScriptCommand(fields.field(1), ScriptVariant::Editor);
     if (command == ScriptCommand::None || command == ScriptCommand::Rem)
         return command;
     values.command = command;
@@ -109,7 +109,7 @@ ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& valu
         const ToneLineFields tone(fields);
         values.frequency = tone.frequency();
         values.duration = tone.duration();
-        values.pulsed = StrToInt(tone.pulses()) > 0;
+        values.pulsed = strToInt(tone.pulses()) > 0;
         values.pulses = tone.pulses();
         values.dutyCycle = tone.dutyCycle();
         values.level = tone.level();
@@ -120,7 +120,7 @@ ScriptCommand applyEditorLine(const EditorFields& fields, ScriptLineValues& valu
         values.frequency = sweep.initialFrequency();
         values.finalFrequency = sweep.finalFrequency();
         values.duration = sweep.duration();
-        values.pulsed = StrToInt(sweep.pulses()) > 0;
+        values.pulsed = strToInt(sweep.pulses()) > 0;
         values.pulses = sweep.pulses();
         values.dutyCycle = sweep.dutyCycle();
         values.level = sweep.level();

@@ -50,7 +50,7 @@ public:
     bool operator==(const GeneratorFieldStore&) const = default;
 
 private:
-    friend void SplitScriptLine(std::string_view line, GeneratorFieldStore& store);
+    friend void splitScriptLine(std::string_view line, GeneratorFieldStore& store);
     std::array<std::string, kCapacity> m_fields;
 };
 
@@ -65,7 +65,7 @@ public:
     bool operator==(const EditorFields&) const = default;
 
 private:
-    friend void SplitScriptLine(std::string_view line, EditorFields& fields);
+    friend void splitScriptLine(std::string_view line, EditorFields& fields);
     std::array<std::string, kCapacity> m_fields;
 };
 
@@ -121,17 +121,17 @@ private:
 // The generator's splitting: removes the characters of code 0x20 and below from both
 // ends, then empties field 1 and each field that a space starts and fills them; the
 // fields the line does not reach keep their values.
-void SplitScriptLine(std::string_view line, GeneratorFieldStore& store);
+void splitScriptLine(std::string_view line, GeneratorFieldStore& store);
 
 // The editor's splitting: no trimming; every field is set, those the line does not
 // reach to empty.
-void SplitScriptLine(std::string_view line, EditorFields& fields);
+void splitScriptLine(std::string_view line, EditorFields& fields);
 
 // Which command `word` is: the generator compares exactly ("tone" only), the editor
 // after lowering the letters A to Z ("TONE", "Tone"). None when it is no command word.
-ScriptCommand MatchScriptCommand(std::string_view word, ScriptVariant variant);
+ScriptCommand matchScriptCommand(std::string_view word, ScriptVariant variant);
 // The word that writes `command` in a script ("tone"); empty for None.
-std::string_view ScriptCommandWord(ScriptCommand command);
+std::string_view scriptCommandWord(ScriptCommand command);
 
 // The editor's reading of a line into the values of its line: sets the command and the
 // values that the command's fields give, in the order tone / sweep list them, and leaves

@@ -16,17 +16,17 @@ void setFrequency(std::string& field, const std::string& text, std::string_view 
 {
     if (field == text)
         return;
-    field = engine::FrequencyTextOnChange(text, defaultText).value_or(text);
+    field = engine::frequencyTextOnChange(text, defaultText).value_or(text);
 }
 
 } // namespace
 
 ScriptedWindow::ScriptedWindow(const WindowSettings& settings) : m_settings(settings)
 {
-    m_signal.FSList = settings.FSList;
-    m_signal.chkPositiveOffset = settings.chkPositiveOffset;
+    m_signal.bandwidth = settings.bandwidth;
+    m_signal.positiveOffset = settings.positiveOffset;
     // A bandwidth that is no number fails here, before any line.
-    engine::LowerFrequencyTextsToBand(m_signal, engine::DeriveSampleRate(settings.FSList));
+    engine::lowerFrequencyTextsToBand(m_signal, engine::deriveSampleRate(settings.bandwidth));
 }
 
 LinePlay ScriptedWindow::play(const script::ScriptStep& step)
@@ -63,27 +63,27 @@ LinePlay ScriptedWindow::play(const script::ScriptStep& step)
 void ScriptedWindow::writeTone(const script::GeneratorFieldStore& fields, LinePlay& line)
 {
     const script::ToneLineFields tone(fields);
-    m_signal.SweepPage = false;
+    m_signal.sweep = false;
     uncheckLoop();
-    setFrequency(m_signal.fEdit, tone.frequency(), engine::kDefaultFEdit);
-    m_signal.Duration = tone.duration();
-    m_signal.Pulses = tone.pulses();
-    m_signal.DutyCycle = tone.dutyCycle();
+    setFrequency(m_signal.frequency, tone.frequency(), engine::kDefaultFEdit);
+    m_signal.duration = tone.duration();
+    m_signal.pulses = tone.pulses();
+    m_signal.dutyCycle = tone.dutyCycle();
     setAmplitude(tone.level(), line);
 }
 
 void ScriptedWindow::writeSweep(const script::GeneratorFieldStore& fields, LinePlay& line)
 {
     const script::SweepLineFields sweep(fields);
-    m_signal.SweepPage = true;
+    m_signal.sweep = true;
     uncheckLoop();
-    setFrequency(m_signal.fInit, sweep.initialFrequency(), engine::kDefaultFInit);
-    setFrequency(m_signal.fFinal, sweep.finalFrequency(), engine::kDefaultFFinal);
-    m_signal.Duration = sweep.duration();
-    m_signal.Pulses = sweep.pulses();
-    m_signal.DutyCycle = sweep.dutyCycle();
+    setFrequency(m_signal.initialFrequency, sweep.initialFrequency(), engine::kDefaultFInit);
+    setFrequency(m_signal.finalFrequency, sweep.finalFrequency(), engine::kDefaultFFinal);
+    m_signal.duration = sweep.duration();
+    m_signal.pulses = sweep.pulses();
+    m_signal.dutyCycle = sweep.dutyCycle();
     setAmplitude(sweep.level(), line);
-    m_signal.Logarithmic = sweep.logarithmic();
+    m_signal.logarithmic = sweep.logarithmic();
 }
 
 // Unticking Loop runs its click handler, which derives the engine state from the texts
@@ -92,7 +92,7 @@ void ScriptedWindow::uncheckLoop()
 {
     if (m_loop) {
         m_loop = false;
-        engine::ApplySignalTexts(m_state, m_signal);
+        engine::applySignalTexts(m_state, m_signal);
     }
 }
 
@@ -102,10 +102,10 @@ void ScriptedWindow::setAmplitude(const std::string& text, LinePlay& line)
 {
     if (m_amplitude == text)
         return;
-    m_amplitude = engine::AmplitudeTextCorrection(text).value_or(text);
+    m_amplitude = engine::amplitudeTextCorrection(text).value_or(text);
     try {
-        m_state.LevelFactor = engine::LevelFactorForText(m_amplitude);
-        m_level = script::StrToInt(m_amplitude);
+        m_state.LevelFactor = engine::levelFactorForText(m_amplitude);
+        m_level = script::strToInt(m_amplitude);
     } catch (const script::ConversionError& error) {
         line.shownError = error.what();
     }
@@ -116,15 +116,16 @@ void ScriptedWindow::setAmplitude(const std::string& text, LinePlay& line)
 // leaves nothing to play.
 void ScriptedWindow::start(LinePlay& line)
 {
-    engine::ApplySignalTexts(m_state, m_signal);
-    if (std::optional<std::string> refusal = engine::FrequencyRangeRefusal(
-            m_signal.fEdit, m_signal.fInit, m_signal.fFinal, m_state.SampleRate)) {
+    engine::applySignalTexts(m_state, m_signal);
+    if (std::optional<std::string> refusal =
+            engine::frequencyRangeRefusal(m_signal.frequency, m_signal.initialFrequency,
+                                          m_signal.finalFrequency, m_state.SampleRate)) {
         line.end = LineEnd::FrequencyOutOfBand;
         line.endMessage = std::move(*refusal);
         return;
     }
-    line.tone = engine::PlayTone(m_state.SamplesPerTone, m_settings.BufferFrames,
-                                 m_settings.NumBuffers, m_settings.ExactLength);
+    line.tone = engine::playTone(m_state.SamplesPerTone, m_settings.bufferFrames,
+                                 m_settings.numBuffers, m_settings.exactLength);
     if (line.tone->refused)
         line.end = LineEnd::OutputRefused;
 }
@@ -135,7 +136,7 @@ void ScriptedWindow::delay(const script::GeneratorFieldStore& fields, LinePlay& 
 {
     DelayWait& wait = line.delay.emplace();
     try {
-        wait.seconds = script::StrToInt(script::DelayLineFields(fields).duration());
+        wait.seconds = script::strToInt(script::DelayLineFields(fields).duration());
         wait.rounds = std::max<std::int64_t>(1, 10 * wait.seconds);
     } catch (const script::ConversionError& error) {
         wait.rounds = 1;

@@ -23,15 +23,15 @@ namespace varnel::replay {
 
 // The window's settings that a script leaves alone and that decide how its lines play.
 struct WindowSettings {
-    std::string FSList = std::string(engine::kDefaultBandwidth); // the sample rate is twice it
-    bool chkPositiveOffset = false;
+    std::string bandwidth = std::string(engine::kDefaultBandwidth); // the sample rate is twice it
+    bool positiveOffset = false;
     // The output: frames per buffer as it sizes its fills for the tone's sample width
     // and channels (by default 16384 bytes of 16-bit mono), the number of buffers and
     // Tools > Exact Tone Length. They decide which tones the output refuses to start and
     // what it plays of the others.
-    std::int32_t BufferFrames = engine::OutputFillBytes(engine::kDefaultBufferSize, 2) / 2;
-    std::int32_t NumBuffers = engine::kDefaultBufferCount;
-    bool ExactLength = false;
+    std::int32_t bufferFrames = engine::outputFillBytes(engine::kDefaultBufferSize, 2) / 2;
+    std::int32_t numBuffers = engine::kDefaultBufferCount;
+    bool exactLength = false;
 };
 
 // Why the run ends at a line, if it does.

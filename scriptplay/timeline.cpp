@@ -75,7 +75,7 @@ std::int64_t oscillatorSteps(const engine::EngineState& state, std::int64_t samp
 // A noise's name in running text: "pink noise".
 std::string noiseText(engine::WaveForm waveForm)
 {
-    std::string text(engine::WaveFormName(waveForm));
+    std::string text(engine::waveFormName(waveForm));
     std::transform(text.begin(), text.end(), text.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return text;
@@ -94,17 +94,17 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
 {
     const engine::EngineState& state = window.state();
     const engine::SignalTexts& texts = window.texts();
-    const bool noise = output.WaveForm && engine::IsNoise(*output.WaveForm);
+    const bool noise = output.waveForm && engine::isNoise(*output.waveForm);
     if (noise)
-        row.noise = noiseText(*output.WaveForm);
+        row.noise = noiseText(*output.waveForm);
     else
         row.freqStart = toHertz(state.PhaseIncrement, state.SampleRate);
     row.levelDb = window.level() - 100;
     row.pulsesPerSecond = state.PulsesPerSecond;
     if (state.PulsesPerSecond > 0)
         row.dutyPercent = static_cast<double>(state.DutyFraction) * 100;
-    if (texts.SweepPage && !noise)
-        row.sweep = texts.Logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
+    if (texts.sweep && !noise)
+        row.sweep = texts.logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
     if (played.refused) {
         row.freqEnd = row.freqStart;
         return;
@@ -118,7 +118,7 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
     if (noise)
         return;
     const std::int64_t steps =
-        texts.SweepPage ? oscillatorSteps(state, state.SamplesPerTone, output.Quantization) : 0;
+        texts.sweep ? oscillatorSteps(state, state.SamplesPerTone, output.quantization) : 0;
     row.freqEnd = toHertz(
         incrementAfter(state.PhaseIncrement, state.SweepFactor, state.SweepAddend, steps - 1),
         state.SampleRate);
@@ -143,15 +143,15 @@ std::optional<std::string> endMessage(const replay::LinePlay& line)
 
 } // namespace
 
-Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
+Timeline scriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
 {
     Timeline timeline;
-    const std::int32_t width = output.Quantization == 16 ? 2 : 1;
+    const std::int32_t width = output.quantization == 16 ? 2 : 1;
     replay::ScriptedWindow window(
-        {.FSList = output.FSList,
-         .BufferFrames = engine::OutputFillBytes(output.BufferSize, width) / width,
-         .NumBuffers = output.NumBuffers,
-         .ExactLength = output.ExactLength});
+        {.bandwidth = output.bandwidth,
+         .bufferFrames = engine::outputFillBytes(output.bufferSize, width) / width,
+         .numBuffers = output.numBuffers,
+         .exactLength = output.exactLength});
     double now = 0;
     for (;;) {
         const script::ScriptStep step = cursor.nextLine();
@@ -186,24 +186,24 @@ Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
     return timeline;
 }
 
-Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
+Timeline scriptTimeline(const std::vector<script::ScriptLineValues>& lines,
                         const TimelineOutput& output)
 {
     script::GeneratorScriptCursor cursor{
         script::TextLineReader(script::encodeTextLines(script::scriptFileLines(lines)))};
-    return ScriptTimeline(cursor, output);
+    return scriptTimeline(cursor, output);
 }
 
 std::string outputSettingsText(const TimelineOutput& output)
 {
-    std::string text = "bandwidth " + output.FSList + " Hz, " +
-                       std::to_string(output.Quantization == 16 ? 16 : 8) + " bits, " +
-                       std::to_string(output.NumBuffers) + " buffers of " +
-                       std::to_string(output.BufferSize) + " bytes";
-    if (output.ExactLength)
+    std::string text = "bandwidth " + output.bandwidth + " Hz, " +
+                       std::to_string(output.quantization == 16 ? 16 : 8) + " bits, " +
+                       std::to_string(output.numBuffers) + " buffers of " +
+                       std::to_string(output.bufferSize) + " bytes";
+    if (output.exactLength)
         text += ", exact tone length";
-    if (output.WaveForm && engine::IsNoise(*output.WaveForm))
-        text += ", " + noiseText(*output.WaveForm);
+    if (output.waveForm && engine::isNoise(*output.waveForm))
+        text += ", " + noiseText(*output.waveForm);
     return text;
 }
 

@@ -12,7 +12,7 @@
 //
 // Times: a tone or sweep asks for SamplesPerTone samples (its duration, what
 // Varnel_Render writes for it by default) and is heard as the output plays whole
-// buffers (engine::PlayTone): cut at the last buffer before its end, or followed by its
+// buffers (engine::playTone): cut at the last buffer before its end, or followed by its
 // last sample held to the end of the start buffers. A delay of N seconds lasts N x 10
 // rounds of 100 ms and at least one round; a pause, a repeat and an end take no time (a
 // pause waits for the user). Starts and the total add up what is heard; the silence
@@ -35,14 +35,14 @@ namespace varnel::timeline {
 // The generator's output settings that a script leaves alone but that decide what it
 // plays. The defaults are the generator's on its first run.
 struct TimelineOutput {
-    std::string FSList = std::string(engine::kDefaultBandwidth); // the sample rate is twice it
-    std::int32_t Quantization = engine::kDefaultQuantization;    // 16, or 8 bits
-    std::int32_t BufferSize = engine::kDefaultBufferSize; // requested bytes per output buffer
-    std::int32_t NumBuffers = engine::kDefaultBufferCount;
-    bool ExactLength = false; // Tools > Exact Tone Length
+    std::string bandwidth = std::string(engine::kDefaultBandwidth); // the sample rate is twice it
+    std::int32_t quantization = engine::kDefaultQuantization;       // 16, or 8 bits
+    std::int32_t bufferSize = engine::kDefaultBufferSize; // requested bytes per output buffer
+    std::int32_t numBuffers = engine::kDefaultBufferCount;
+    bool exactLength = false; // Tools > Exact Tone Length
     // The window's wave form, which every tone and sweep line plays. A noise has no
     // frequency: its rows name it instead.
-    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine;
+    std::optional<engine::WaveForm> waveForm = engine::WaveForm::Sine;
 };
 
 // The settings in words, for a view to say what it assumed: "bandwidth 11025 Hz, 16
@@ -99,11 +99,11 @@ struct Timeline {
 // Steps through the script from `cursor` until an end or a repeat line, or a line whose
 // error ends the run. Throws ConversionError for a bandwidth text that is no number,
 // FileError when the script cannot be read.
-Timeline ScriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output);
+Timeline scriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output);
 
 // The timeline of the script file that the editor writes for `lines` (its header line
-// is line 1, so lines[k] is line k + 2). Throws as ScriptTimeline and scriptFileLines.
-Timeline ScriptTimeline(const std::vector<script::ScriptLineValues>& lines,
+// is line 1, so lines[k] is line k + 2). Throws as scriptTimeline and scriptFileLines.
+Timeline scriptTimeline(const std::vector<script::ScriptLineValues>& lines,
                         const TimelineOutput& output);
 
 // Minutes, seconds and milliseconds: "1:05.250".

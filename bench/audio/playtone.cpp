@@ -26,16 +26,16 @@
 
 using varnel::audio::makePortAudioBackend;
 using varnel::audio::TAudioOut;
-using varnel::engine::ApplySignalTexts;
+using varnel::engine::applySignalTexts;
 using varnel::engine::DeriveOutcome;
 using varnel::engine::EngineState;
-using varnel::engine::FillBuffer;
+using varnel::engine::fillBuffer;
 using varnel::engine::FillSettings;
 using varnel::engine::SignalTexts;
-using varnel::engine::StartTone;
+using varnel::engine::startTone;
 using varnel::engine::WaveForm;
-using varnel::engine::WaveFormName;
-using varnel::engine::WaveFormOfItem;
+using varnel::engine::waveFormName;
+using varnel::engine::waveFormOfItem;
 
 int main(int argc, char** argv)
 {
@@ -69,29 +69,29 @@ int main(int argc, char** argv)
 
     QStringList waves;
     for (const WaveForm waveForm : varnel::engine::kWaveForms) {
-        const std::string_view name = WaveFormName(waveForm);
+        const std::string_view name = waveFormName(waveForm);
         waves << QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())).toLower();
     }
     const std::optional<WaveForm> waveForm =
-        WaveFormOfItem(static_cast<std::int32_t>(waves.indexOf(parser.value(wave))));
+        waveFormOfItem(static_cast<std::int32_t>(waves.indexOf(parser.value(wave))));
     if (!waveForm) {
         std::fprintf(stderr, "unknown wave form\n");
         return 2;
     }
     EngineState state;
     SignalTexts texts;
-    texts.SweepPage = false;
-    texts.fEdit = parser.value(frequency).toStdString();
-    texts.FSList = parser.value(bandwidth).toStdString();
-    texts.Duration = "10";
-    if (ApplySignalTexts(state, texts) != DeriveOutcome::Derived) {
+    texts.sweep = false;
+    texts.frequency = parser.value(frequency).toStdString();
+    texts.bandwidth = parser.value(bandwidth).toStdString();
+    texts.duration = "10";
+    if (applySignalTexts(state, texts) != DeriveOutcome::Derived) {
         std::fprintf(stderr, "frequency out of range\n");
         return 2;
     }
-    StartTone(state);
+    startTone(state);
     FillSettings settings;
-    settings.Loop = true;
-    settings.WaveForm = waveForm;
+    settings.loop = true;
+    settings.waveForm = waveForm;
 
     out.setStereo(false);
     out.setFrameRate(state.SampleRate);
@@ -104,12 +104,12 @@ int main(int argc, char** argv)
     const bool engine = !parser.isSet(silence);
     out.OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
         const auto begin = std::chrono::steady_clock::now();
-        settings.Quantization = out.Quantization();
+        settings.quantization = out.Quantization();
         bool more = true;
         if (engine)
-            more = FillBuffer(state, buffer, size, settings);
+            more = fillBuffer(state, buffer, size, settings);
         else
-            std::memset(buffer, settings.Quantization == 16 ? 0 : 128, std::size_t(size));
+            std::memset(buffer, settings.quantization == 16 ? 0 : 128, std::size_t(size));
         fillTime += std::chrono::steady_clock::now() - begin;
         return more;
     };

@@ -14,14 +14,14 @@
 
 #include <vector>
 
-using varnel::engine::ApplySignalTexts;
+using varnel::engine::applySignalTexts;
 using varnel::engine::EngineState;
-using varnel::engine::FillBuffer;
-using varnel::engine::FillBufferReference;
+using varnel::engine::fillBuffer;
+using varnel::engine::fillBufferReference;
 using varnel::engine::FillCounters;
 using varnel::engine::FillSettings;
 using varnel::engine::SignalTexts;
-using varnel::engine::StartTone;
+using varnel::engine::startTone;
 using varnel::engine::WaveForm;
 
 namespace {
@@ -32,17 +32,17 @@ void fill(benchmark::State& run, SignalTexts texts, WaveForm waveForm, std::int3
           bool reference)
 {
     EngineState state;
-    ApplySignalTexts(state, texts);
-    StartTone(state);
-    const FillSettings settings{true, waveForm, texts.SweepPage, quantization};
+    applySignalTexts(state, texts);
+    startTone(state);
+    const FillSettings settings{true, waveForm, texts.sweep, quantization};
     const std::int32_t size = kSamples * (quantization == 16 ? 2 : 1);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(size));
     FillCounters counters;
     for (auto _ : run) {
         if (reference)
-            FillBufferReference(state, buffer.data(), size, settings);
+            fillBufferReference(state, buffer.data(), size, settings);
         else
-            FillBuffer(state, buffer.data(), size, settings, &counters);
+            fillBuffer(state, buffer.data(), size, settings, &counters);
         benchmark::DoNotOptimize(buffer.data());
         benchmark::ClobberMemory();
     }
@@ -57,23 +57,23 @@ void fill(benchmark::State& run, SignalTexts texts, WaveForm waveForm, std::int3
 SignalTexts constantTone(const char* bandwidth = "22050")
 {
     SignalTexts texts;
-    texts.SweepPage = false;
-    texts.FSList = bandwidth;
+    texts.sweep = false;
+    texts.bandwidth = bandwidth;
     return texts;
 }
 
 SignalTexts logSweep(const char* bandwidth = "22050")
 {
     SignalTexts texts;
-    texts.FSList = bandwidth;
+    texts.bandwidth = bandwidth;
     return texts;
 }
 
 SignalTexts pulsed()
 {
     SignalTexts texts = constantTone();
-    texts.Pulses = "10";
-    texts.DutyCycle = "50";
+    texts.pulses = "10";
+    texts.dutyCycle = "50";
     return texts;
 }
 

@@ -8,10 +8,10 @@ namespace varnel::app {
 
 using companions::TfrmFlash;
 using companions::TfrmFrequencySlider;
-using scripts::ScriptRunner;
+using scriptrun::ScriptRunner;
 using shell::TfrmGenerator;
 
-void connectScriptRun(TfrmGenerator& frmGenerator, scripts::TfrmScript& frmScript,
+void connectScriptRun(TfrmGenerator& frmGenerator, scriptrun::TfrmScript& frmScript,
                       ScriptRunner& runner)
 {
     QObject::connect(&frmGenerator, &TfrmGenerator::outputFailed, &frmScript, &QWidget::hide);

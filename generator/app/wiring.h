@@ -5,10 +5,10 @@
 
 #include "generator/shell/companionwindows.h"
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 class ScriptRunner;
 class TfrmScript;
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun
 
 namespace varnel::shell {
 class TfrmGenerator;
@@ -18,8 +18,8 @@ namespace varnel::app {
 
 // File > Run Tone Script and File > Open Script Editor reach the runner; a failed start
 // or a lost device ends a run (its dialog hides).
-void connectScriptRun(shell::TfrmGenerator& frmGenerator, scripts::TfrmScript& frmScript,
-                      scripts::ScriptRunner& runner);
+void connectScriptRun(shell::TfrmGenerator& frmGenerator, scriptrun::TfrmScript& frmScript,
+                      scriptrun::ScriptRunner& runner);
 
 // The flash (when `flash` shows it), the slider and the screensaver suppression follow
 // the window; the slider then takes the window's output rate.

@@ -82,7 +82,7 @@ void TAudioOut::setNumBuffers(int count)
 
 int TAudioOut::BufferSize() const
 {
-    return engine::OutputFillBytes(m_requestedBufferSize,
+    return engine::outputFillBytes(m_requestedBufferSize,
                                    (m_quantization + 7) / 8 * (m_stereo ? 2 : 1));
 }
 
@@ -333,7 +333,7 @@ std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
         std::uint8_t* sample = out;
         for (std::size_t frame = 0; frame < dataFrames; ++frame) {
             // The shaper's raised cosine, played backwards to 0 on the fall's last frame.
-            const double gain = engine::RiseGain(
+            const double gain = engine::riseGain(
                 fallFrames - 1 - static_cast<std::int64_t>(m_fallPosition + frame), fallFrames);
             for (int channel = 0; channel < channels; ++channel, sample += m_sampleBytes)
                 scaleSample(sample, m_sampleBytes, gain);

@@ -23,17 +23,17 @@ float triangle(float x)
     return roundToFloat(std::atan(wide / std::sqrt(1 - wide * wide)) * 2 / kPi);
 }
 
-std::int32_t PositiveOffset(std::int32_t value)
+std::int32_t positiveOffset(std::int32_t value)
 {
     return value / 2 + 16384;
 }
 
-std::uint8_t EightBitByte(std::int32_t sample)
+std::uint8_t eightBitByte(std::int32_t sample)
 {
     return static_cast<std::uint8_t>(static_cast<std::uint32_t>(sample / 256 + 128) & 0xFFu);
 }
 
-bool GateOpen(const EngineState& state, std::int32_t sampleCounter)
+bool gateOpen(const EngineState& state, std::int32_t sampleCounter)
 {
     if (state.PulsesPerSecond == 0)
         return true;
@@ -66,34 +66,34 @@ std::int32_t synthesis::waveValue(double phase, WaveForm waveForm, float levelFa
 
 std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive)
 {
-    if (waveForm && IsNoise(*waveForm)) {
+    if (waveForm && isNoise(*waveForm)) {
         std::int32_t value = 0;
-        if (GateOpen(state, state.SampleCounter))
+        if (gateOpen(state, state.SampleCounter))
             value = noise::sample(
-                noise::nextUnit(state.Noise, *waveForm, noise::brownFilter(state.SampleRate)),
+                noise::nextUnit(state.noise, *waveForm, noise::brownFilter(state.SampleRate)),
                 noise::scaleFor(state.LevelFactor));
-        return state.OffsetEnabled ? PositiveOffset(value) : value;
+        return state.OffsetEnabled ? positiveOffset(value) : value;
     }
     advancePhase(state.Phase, state.PhaseIncrement, sweepPageActive, state.SweepFactor,
                  state.SweepAddend);
     std::int32_t value = 0;
-    if (waveForm && GateOpen(state, state.SampleCounter))
+    if (waveForm && gateOpen(state, state.SampleCounter))
         value = waveValue(state.Phase, *waveForm, state.LevelFactor);
     if (state.OffsetEnabled)
-        value = PositiveOffset(value);
+        value = positiveOffset(value);
     return value;
 }
 
-bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,
+bool fillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                          const FillSettings& settings)
 {
-    const bool loop = settings.Loop;
-    if (settings.Quantization == 16) {
+    const bool loop = settings.loop;
+    if (settings.quantization == 16) {
         const std::int32_t samples = size > 0 ? size / 2 : 0;
         for (std::int32_t i = 0; i < samples; ++i) {
             if (toneRunning(state, loop))
                 state.CurrentSample =
-                    NextSample(state, settings.WaveForm, settings.SweepPageActive);
+                    NextSample(state, settings.waveForm, settings.sweepPageActive);
             const auto bits = static_cast<std::uint32_t>(state.CurrentSample);
             buffer[2 * i] = static_cast<std::uint8_t>(bits & 0xFFu);
             buffer[2 * i + 1] = static_cast<std::uint8_t>((bits >> 8) & 0xFFu);
@@ -106,10 +106,10 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
         // While the gate is closed the 8-bit path does not compute at all: the
         // oscillator stands still and the last open sample is held.
         for (std::int32_t i = 0; i < size; ++i) {
-            if (toneRunning(state, loop) && GateOpen(state, state.SampleCounter))
+            if (toneRunning(state, loop) && gateOpen(state, state.SampleCounter))
                 state.CurrentSample =
-                    NextSample(state, settings.WaveForm, settings.SweepPageActive);
-            buffer[i] = EightBitByte(state.CurrentSample);
+                    NextSample(state, settings.waveForm, settings.sweepPageActive);
+            buffer[i] = eightBitByte(state.CurrentSample);
             advanceCounter(state);
             loopRestart(state, loop);
         }
@@ -117,7 +117,7 @@ bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t 
     return !(state.SampleCounter >= state.SamplesPerTone && !loop);
 }
 
-void StartTone(EngineState& state)
+void startTone(EngineState& state)
 {
     state.SampleCounter = 0;
     state.Phase = 0.0;

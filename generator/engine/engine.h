@@ -29,7 +29,7 @@ namespace varnel::engine {
 
 // One instance in the generator. Most of it is derived from the window's parameter
 // fields (parameters.h); SampleCounter and Phase are reset at every start of a tone
-// (StartTone); CurrentSample is never reset.
+// (startTone); CurrentSample is never reset.
 struct EngineState {
     std::int32_t SampleRate = 0;      // output samples per second
     std::int32_t PulsesPerSecond = 0; // pulse rate of the gate; 0 = continuous
@@ -47,16 +47,16 @@ struct EngineState {
     // The noise generator and its filters: they move on only with the samples of a
     // noise, and a start leaves them as they are (the generator's playback seeds them
     // afresh at its starts, the renderer once per file).
-    NoiseState Noise = SeededNoise(kDefaultNoiseSeed);
+    NoiseState noise = seededNoise(kDefaultNoiseSeed);
 };
 
 // The window settings that a fill reads. They cannot change within one fill.
 struct FillSettings {
-    bool Loop = false; // chkLoop: restart the tone at its end
+    bool loop = false; // restart the tone at its end
     // The WaveForm list's selection; none (a list without one) plays silence.
-    std::optional<engine::WaveForm> WaveForm = engine::WaveForm::Sine;
-    bool SweepPageActive = false;   // the Sweep page of SignalType is the active one
-    std::int32_t Quantization = 16; // 16 bits; any other value means 8 bits
+    std::optional<engine::WaveForm> waveForm = engine::WaveForm::Sine;
+    bool sweepPageActive = false;   // the Sweep page of SignalType is the active one
+    std::int32_t quantization = 16; // 16 bits; any other value means 8 bits
 };
 
 // 2π in 80-bit extended precision (6.283185307179586477). The phase wrap compares
@@ -72,10 +72,10 @@ std::int32_t sign(double x);
 float triangle(float x);
 
 // The positive-offset mapping of a sample: (value div 2) + 16384, div truncating.
-std::int32_t PositiveOffset(std::int32_t value);
+std::int32_t positiveOffset(std::int32_t value);
 
 // The 8-bit byte of a 16-bit-scale sample: low 8 bits of (sample div 256) + 128.
-std::uint8_t EightBitByte(std::int32_t sample);
+std::uint8_t eightBitByte(std::int32_t sample);
 
 // The pulse gate for the sample counted `sampleCounter`: open when
 // period × DutyFraction > (counter mod period), with period = SampleRate div
@@ -84,12 +84,12 @@ std::uint8_t EightBitByte(std::int32_t sample);
 // as 1 (as -1 for a negative rate), so the gate follows the duty fraction alone:
 // open for a positive fraction, and a negative rate stays silent as all negative
 // rates do.
-bool GateOpen(const EngineState& state, std::int32_t sampleCounter);
+bool gateOpen(const EngineState& state, std::int32_t sampleCounter);
 
 // Advances the oscillator by one sample and returns the sample in 16-bit scale (0
 // without a wave form, where the gate is open). Writes Phase and PhaseIncrement,
 // nothing else. A noise instead leaves the oscillator alone and takes its next value
-// where the gate is open, writing only Noise.
+// where the gate is open, writing only `noise`.
 std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive);
 
 // What the fast fill did, for tests and measurements: how many wave values it
@@ -110,16 +110,16 @@ struct FillCounters {
 // positive multiple of the sample width; a size of 0 or less writes nothing, and a
 // trailing byte that cannot hold a whole 16-bit sample is set to 0.
 //
-// FillBuffer is the fast fill the program uses (fastfill.cpp): it produces exactly
-// the bytes and the final state of FillBufferReference, the straightforward
+// fillBuffer is the fast fill the program uses (fastfill.cpp): it produces exactly
+// the bytes and the final state of fillBufferReference, the straightforward
 // extended-precision engine that computes one long double sine per sample, for every
 // input. `counters`, when given, is added to.
-bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
+bool fillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                 const FillSettings& settings, FillCounters* counters = nullptr);
-bool FillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,
+bool fillBufferReference(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                          const FillSettings& settings);
 
 // The start of a tone, after the state has been derived: counter and phase to 0.
-void StartTone(EngineState& state);
+void startTone(EngineState& state);
 
 } // namespace varnel::engine

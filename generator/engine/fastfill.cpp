@@ -1,4 +1,4 @@
-// The fast fill: the same bytes and the same final state as FillBufferReference, at
+// The fast fill: the same bytes and the same final state as fillBufferReference, at
 // a fraction of the cost.
 //
 // The buffer is cut into chunks between events (the end of the tone, a loop restart,
@@ -407,12 +407,12 @@ std::int64_t computeWave(EngineState& state, Chunk& chunk, std::int32_t n, WaveF
 template <WaveForm Noise>
 void computeNoise(EngineState& state, Chunk& chunk, std::int32_t n)
 {
-    NoiseState generator = state.Noise;
+    NoiseState generator = state.noise;
     const noise::BrownFilter brown = noise::brownFilter(state.SampleRate);
     const double scale = noise::scaleFor(state.LevelFactor);
     for (std::int32_t j = 0; j < n; ++j)
         chunk.values[j] = noise::sample(noise::nextUnit(generator, Noise, brown), scale);
-    state.Noise = generator;
+    state.noise = generator;
 }
 
 void computeNoise(EngineState& state, Chunk& chunk, std::int32_t n, WaveForm waveForm)
@@ -451,7 +451,7 @@ GateRun gateRun(const EngineState& state)
         return {};
     const std::int32_t counter = state.SampleCounter;
     if (counter < 0)
-        return {GateOpen(state, counter), 1};
+        return {gateOpen(state, counter), 1};
     const std::int64_t period = pulsePeriod(state);
     const std::int64_t span = period < 0 ? -period : period;
     const std::int64_t r = counter % period;
@@ -470,7 +470,7 @@ void writeSamples(std::uint8_t* out, const std::int32_t* values, std::int32_t n,
 {
     if (eightBit) {
         for (std::int32_t j = 0; j < n; ++j)
-            out[j] = EightBitByte(values[j]);
+            out[j] = eightBitByte(values[j]);
     } else {
         for (std::int32_t j = 0; j < n; ++j) {
             const auto bits = static_cast<std::uint32_t>(values[j]);
@@ -483,7 +483,7 @@ void writeSamples(std::uint8_t* out, const std::int32_t* values, std::int32_t n,
 void writeHeld(std::uint8_t* out, std::int32_t sample, std::int32_t n, bool eightBit)
 {
     if (eightBit) {
-        std::fill(out, out + n, EightBitByte(sample));
+        std::fill(out, out + n, eightBitByte(sample));
     } else {
         const auto bits = static_cast<std::uint32_t>(sample);
         for (std::int32_t j = 0; j < n; ++j) {
@@ -502,15 +502,15 @@ void advanceCounterBy(EngineState& state, std::int32_t n)
 
 } // namespace
 
-bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
+bool fillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                 const FillSettings& settings, FillCounters* counters)
 {
-    const bool loop = settings.Loop;
-    const bool eightBit = settings.Quantization != 16;
+    const bool loop = settings.loop;
+    const bool eightBit = settings.quantization != 16;
     const std::int32_t width = eightBit ? 1 : 2;
     const std::int32_t samples = size > 0 ? size / width : 0;
-    const std::optional<WaveForm> waveForm = settings.WaveForm;
-    const bool noise = waveForm && IsNoise(*waveForm);
+    const std::optional<WaveForm> waveForm = settings.waveForm;
+    const bool noise = waveForm && isNoise(*waveForm);
 
     Chunk chunk;
     std::int64_t evaluated = 0;
@@ -545,17 +545,17 @@ bool FillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
                 computeNoise(state, chunk, count, *waveForm);
                 evaluated += count;
             } else if (gate.open && waveForm) {
-                fallbacks += computeWave(state, chunk, count, *waveForm, settings.SweepPageActive);
+                fallbacks += computeWave(state, chunk, count, *waveForm, settings.sweepPageActive);
                 evaluated += count;
             } else {
                 // A noise's closed gate leaves the oscillator alone, as it always does.
                 if (!noise)
-                    step(state, count, settings.SweepPageActive, chunk);
+                    step(state, count, settings.sweepPageActive, chunk);
                 std::fill(chunk.values.begin(), chunk.values.begin() + count, 0);
             }
             if (state.OffsetEnabled) {
                 for (std::int32_t j = 0; j < count; ++j)
-                    chunk.values[j] = PositiveOffset(chunk.values[j]);
+                    chunk.values[j] = positiveOffset(chunk.values[j]);
             }
             writeSamples(out, chunk.values.data(), count, eightBit);
             state.CurrentSample = chunk.values[count - 1];

@@ -4,7 +4,7 @@
 
 namespace varnel::engine {
 
-std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes)
+std::int32_t outputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes)
 {
     const std::int32_t requested = std::clamp(requestedBytes, 0, kMaxFillBytes);
     const std::int32_t size = requested - requested % frameBytes;
@@ -50,7 +50,7 @@ void OutputBufferRule::skipFullFills(std::int64_t count)
     m_fills += std::max<std::int64_t>(count, 0);
 }
 
-PlayedTone PlayTone(std::int64_t samplesPerTone, std::int32_t framesPerBuffer,
+PlayedTone playTone(std::int64_t samplesPerTone, std::int32_t framesPerBuffer,
                     std::int32_t numBuffers, bool exactLength)
 {
     const std::int64_t size = std::max(framesPerBuffer, 1);

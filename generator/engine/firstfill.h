@@ -33,7 +33,7 @@ inline constexpr std::int32_t kDefaultBufferCount = 4;
 // kMinFillBytes (rounded up to a whole frame), at most kMaxFillBytes.
 inline constexpr std::int32_t kMinFillBytes = 512;
 inline constexpr std::int32_t kMaxFillBytes = 1 << 22;
-std::int32_t OutputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes);
+std::int32_t outputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes);
 
 // What the output does with one fill.
 enum class FillUse {
@@ -79,7 +79,7 @@ struct PlayedTone {
 // The output's rule applied to the fills of one tone, in buffers of `framesPerBuffer`
 // frames: each fill writes the next buffer of the tone and reports more data while the
 // tone has samples after it; with exact length it writes only the samples left.
-PlayedTone PlayTone(std::int64_t samplesPerTone, std::int32_t framesPerBuffer,
+PlayedTone playTone(std::int64_t samplesPerTone, std::int32_t framesPerBuffer,
                     std::int32_t numBuffers, bool exactLength);
 
 } // namespace varnel::engine

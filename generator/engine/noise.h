@@ -36,10 +36,10 @@ inline constexpr double kNoiseRms = 0.22360679774997896;
 inline constexpr double kBrownCornerHz = 5.0;
 
 struct NoiseState {
-    std::array<std::uint64_t, 4> Generator{}; // xoshiro256** state, never all zero
-    std::array<double, 7> Pink{};             // the pink filter's seven terms
-    double Brown = 0.0;                       // the brown filter's output
-    double BrownInput = 0.0;                  // the brown filter's previous input
+    std::array<std::uint64_t, 4> generator{}; // xoshiro256** state, never all zero
+    std::array<double, 7> pink{};             // the pink filter's seven terms
+    double brown = 0.0;                       // the brown filter's output
+    double brownInput = 0.0;                  // the brown filter's previous input
 };
 
 namespace noise {
@@ -86,7 +86,7 @@ inline constexpr double kWhiteScale = 1.0 / 37837.22723720648;
 
 inline double nextWhite(NoiseState& n)
 {
-    const std::uint64_t bits = nextBits(n.Generator);
+    const std::uint64_t bits = nextBits(n.generator);
     const auto sum = static_cast<std::int64_t>((bits & 0xFFFFu) + ((bits >> 16) & 0xFFFFu) +
                                                ((bits >> 32) & 0xFFFFu) + (bits >> 48));
     return static_cast<double>(sum - 131070) * kWhiteScale;
@@ -125,7 +125,7 @@ inline constexpr double kPinkScale = 1.0 / constSqrt(pinkEnergy());
 inline double nextPink(NoiseState& n)
 {
     const double w = nextWhite(n);
-    auto& b = n.Pink;
+    auto& b = n.pink;
     b[0] = kPinkPoles[0] * b[0] + w * kPinkGains[0];
     b[1] = kPinkPoles[1] * b[1] + w * kPinkGains[1];
     b[2] = kPinkPoles[2] * b[2] + w * kPinkGains[2];
@@ -144,8 +144,8 @@ inline double nextPink(NoiseState& n)
 inline constexpr double kBrownZero = 0.10102051443364424;
 
 struct BrownFilter {
-    double Leak = 0.0;
-    double Gain = 0.0;
+    double leak = 0.0;
+    double gain = 0.0;
 };
 
 // The brown filter at a sample rate; rates below 1000 are taken as 1000.
@@ -162,9 +162,9 @@ inline BrownFilter brownFilter(std::int32_t sampleRate)
 inline double nextBrown(NoiseState& n, const BrownFilter& filter)
 {
     const double w = nextWhite(n);
-    n.Brown = filter.Leak * n.Brown + filter.Gain * (w + kBrownZero * n.BrownInput);
-    n.BrownInput = w;
-    return n.Brown;
+    n.brown = filter.leak * n.brown + filter.gain * (w + kBrownZero * n.brownInput);
+    n.brownInput = w;
+    return n.brown;
 }
 
 // The next noise value of unit RMS; 0 for a wave form that is no noise.
@@ -209,10 +209,10 @@ inline std::int32_t sample(double unit, double scale)
 
 // A noise state started from `seed`: the generator's state from splitmix64 of the
 // seed, as its authors advise, and the filters at rest.
-constexpr NoiseState SeededNoise(std::uint64_t seed)
+constexpr NoiseState seededNoise(std::uint64_t seed)
 {
     NoiseState n;
-    for (std::uint64_t& word : n.Generator)
+    for (std::uint64_t& word : n.generator)
         word = noise::splitMix64(seed);
     return n;
 }

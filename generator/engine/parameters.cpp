@@ -144,14 +144,14 @@ float IntlStrToFloat(std::string_view text)
     return *value;
 }
 
-bool IsFloatText(std::string_view text)
+bool isFloatText(std::string_view text)
 {
     return intlFloat(text).has_value();
 }
 
-std::int32_t ReadInteger(std::string_view text)
+std::int32_t readInteger(std::string_view text)
 {
-    const script::IntegerScan scan = script::ScanInteger(text);
+    const script::IntegerScan scan = script::scanInteger(text);
     if (scan.end == text.size())
         return static_cast<std::int32_t>(scan.negative ? -scan.magnitude : scan.magnitude);
     // Stopped early: the digits without the sign. Only -2^31 is too large for that,
@@ -160,7 +160,7 @@ std::int32_t ReadInteger(std::string_view text)
                                                                    : scan.magnitude);
 }
 
-long double ReadReal(std::string_view text)
+long double readReal(std::string_view text)
 {
     const std::size_t begin = skipSpaces(text, 0);
     const RealScan scan = scanReal(text, begin);
@@ -179,25 +179,25 @@ long double ReadReal(std::string_view text)
     return digitsValue(text, begin, scan.end);
 }
 
-std::optional<std::string> FrequencyTextOnChange(std::string_view text,
+std::optional<std::string> frequencyTextOnChange(std::string_view text,
                                                  std::string_view defaultText)
 {
-    if (text.empty() || IsFloatText(text))
+    if (text.empty() || isFloatText(text))
         return std::nullopt;
     return std::string(defaultText);
 }
 
-std::string ValidFrequencyText(std::string_view text, std::string_view defaultText)
+std::string validFrequencyText(std::string_view text, std::string_view defaultText)
 {
-    return std::string(IsFloatText(text) ? text : defaultText);
+    return std::string(isFloatText(text) ? text : defaultText);
 }
 
-std::int32_t DeriveSampleRate(std::string_view bandwidthText)
+std::int32_t deriveSampleRate(std::string_view bandwidthText)
 {
     return roundToInt32(static_cast<long double>(IntlStrToFloat(bandwidthText)) * 2);
 }
 
-std::optional<std::string> FrequencyTextInBand(std::string_view text, std::int32_t sampleRate)
+std::optional<std::string> frequencyTextInBand(std::string_view text, std::int32_t sampleRate)
 {
     const std::int32_t limit = sampleRate / 2;
     if (static_cast<double>(IntlStrToFloat(text)) > static_cast<double>(limit))
@@ -205,44 +205,45 @@ std::optional<std::string> FrequencyTextInBand(std::string_view text, std::int32
     return std::nullopt;
 }
 
-void LowerFrequencyTextsToBand(SignalTexts& signal, std::int32_t sampleRate)
+void lowerFrequencyTextsToBand(SignalTexts& signal, std::int32_t sampleRate)
 {
-    for (std::string* field : {&signal.fEdit, &signal.fInit, &signal.fFinal}) {
-        if (auto lowered = FrequencyTextInBand(*field, sampleRate))
+    for (std::string* field :
+         {&signal.frequency, &signal.initialFrequency, &signal.finalFrequency}) {
+        if (auto lowered = frequencyTextInBand(*field, sampleRate))
             *field = std::move(*lowered);
     }
 }
 
-std::int32_t DerivePulsesPerSecond(std::string_view pulsesText)
+std::int32_t derivePulsesPerSecond(std::string_view pulsesText)
 {
-    return ReadInteger(pulsesText);
+    return readInteger(pulsesText);
 }
 
-bool PulsedOnForRate(std::int32_t pulsesPerSecond)
+bool pulsedOnForRate(std::int32_t pulsesPerSecond)
 {
     return pulsesPerSecond > 0;
 }
 
-float DeriveDutyFraction(std::string_view dutyCycleText)
+float deriveDutyFraction(std::string_view dutyCycleText)
 {
-    const float percent = roundToFloat(ReadReal(dutyCycleText));
+    const float percent = roundToFloat(readReal(dutyCycleText));
     return roundToFloat(static_cast<long double>(percent) / 100);
 }
 
-bool FrequencyInRange(std::string_view text, std::int32_t sampleRate)
+bool frequencyInRange(std::string_view text, std::int32_t sampleRate)
 {
     const auto f = intlFloat(text);
     return f && *f > 0 && static_cast<long double>(*f) < static_cast<long double>(sampleRate) / 2;
 }
 
-bool FrequenciesInRange(std::string_view fEditText, std::string_view fInitText,
+bool frequenciesInRange(std::string_view fEditText, std::string_view fInitText,
                         std::string_view fFinalText, std::int32_t sampleRate)
 {
-    return FrequencyInRange(fEditText, sampleRate) && FrequencyInRange(fInitText, sampleRate) &&
-           FrequencyInRange(fFinalText, sampleRate);
+    return frequencyInRange(fEditText, sampleRate) && frequencyInRange(fInitText, sampleRate) &&
+           frequencyInRange(fFinalText, sampleRate);
 }
 
-std::optional<std::string> FrequencyRangeRefusal(std::string_view fEditText,
+std::optional<std::string> frequencyRangeRefusal(std::string_view fEditText,
                                                  std::string_view fInitText,
                                                  std::string_view fFinalText,
                                                  std::int32_t sampleRate)
@@ -252,7 +253,7 @@ std::optional<std::string> FrequencyRangeRefusal(std::string_view fEditText,
         {"The initial frequency", fInitText},
         {"The final frequency", fFinalText}};
     for (const auto& [name, text] : fields) {
-        if (FrequencyInRange(text, sampleRate))
+        if (frequencyInRange(text, sampleRate))
             continue;
         const std::size_t first = text.find_first_not_of(" \t\n\v\f\r");
         const std::string_view shown =
@@ -267,12 +268,12 @@ std::optional<std::string> FrequencyRangeRefusal(std::string_view fEditText,
     return std::nullopt;
 }
 
-std::int32_t DeriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate)
+std::int32_t deriveSamplesPerTone(std::string_view durationText, std::int32_t sampleRate)
 {
-    return saturateToInt32(static_cast<std::int64_t>(ReadInteger(durationText)) * sampleRate);
+    return saturateToInt32(static_cast<std::int64_t>(readInteger(durationText)) * sampleRate);
 }
 
-void DeriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEditText,
+void deriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEditText,
                        std::string_view fInitText, std::string_view fFinalText, bool logarithmic)
 {
     // The range check passes only for a positive rate; without one there is no ratio.
@@ -316,19 +317,19 @@ void DeriveFrequencies(EngineState& state, bool sweepPage, std::string_view fEdi
     }
 }
 
-std::string PulsesTextForPulsedOn(bool pulsedOn, std::string_view pulsesText)
+std::string pulsesTextForPulsedOn(bool pulsedOn, std::string_view pulsesText)
 {
     if (!pulsedOn)
         return "0";
     return pulsesText == "0" ? "1" : std::string(pulsesText);
 }
 
-float LevelFactorForLevel(std::int32_t level)
+float levelFactorForLevel(std::int32_t level)
 {
     return roundToFloat(std::pow(10.0L, (static_cast<long double>(level) - 100) / 20));
 }
 
-std::optional<std::string> AmplitudeTextCorrection(std::string_view text)
+std::optional<std::string> amplitudeTextCorrection(std::string_view text)
 {
     if (text.empty())
         return "100";
@@ -340,62 +341,63 @@ std::optional<std::string> AmplitudeTextCorrection(std::string_view text)
     return std::nullopt;
 }
 
-float LevelFactorForText(std::string_view amplitudeText)
+float levelFactorForText(std::string_view amplitudeText)
 {
-    return LevelFactorForLevel(script::StrToInt(amplitudeText));
+    return levelFactorForLevel(script::strToInt(amplitudeText));
 }
 
-bool IsWholeLevelText(std::string_view text)
+bool isWholeLevelText(std::string_view text)
 {
-    const script::IntegerScan scan = script::ScanInteger(text);
-    return scan.end == text.size() && scan.end != scan.digitsBegin && IsFloatText(text);
+    const script::IntegerScan scan = script::scanInteger(text);
+    return scan.end == text.size() && scan.end != scan.digitsBegin && isFloatText(text);
 }
 
-std::string AmplitudeExitText(std::string_view text)
+std::string amplitudeExitText(std::string_view text)
 {
-    const std::int32_t level = ReadInteger(text);
+    const std::int32_t level = readInteger(text);
     return std::to_string(level < 0 ? 0 : (level > 100 ? 100 : level));
 }
 
-DeriveOutcome ApplySignalTexts(EngineState& state, SignalTexts& texts)
+DeriveOutcome applySignalTexts(EngineState& state, SignalTexts& texts)
 {
-    texts.fEdit = ValidFrequencyText(texts.fEdit, kDefaultFEdit);
-    texts.fInit = ValidFrequencyText(texts.fInit, kDefaultFInit);
-    texts.fFinal = ValidFrequencyText(texts.fFinal, kDefaultFFinal);
-    state.SampleRate = DeriveSampleRate(texts.FSList);
-    state.PulsesPerSecond = DerivePulsesPerSecond(texts.Pulses);
-    const bool pulsedOn = PulsedOnForRate(state.PulsesPerSecond);
-    if (pulsedOn != texts.PulsedOn) {
+    texts.frequency = validFrequencyText(texts.frequency, kDefaultFEdit);
+    texts.initialFrequency = validFrequencyText(texts.initialFrequency, kDefaultFInit);
+    texts.finalFrequency = validFrequencyText(texts.finalFrequency, kDefaultFFinal);
+    state.SampleRate = deriveSampleRate(texts.bandwidth);
+    state.PulsesPerSecond = derivePulsesPerSecond(texts.pulses);
+    const bool pulsedOn = pulsedOnForRate(state.PulsesPerSecond);
+    if (pulsedOn != texts.pulsed) {
         // The new check mark runs PulsedOnClick, which rewrites the pulses text and
         // derives everything once more before this run goes on.
-        texts.PulsedOn = pulsedOn;
-        texts.Pulses = PulsesTextForPulsedOn(pulsedOn, texts.Pulses);
-        ApplySignalTexts(state, texts);
+        texts.pulsed = pulsedOn;
+        texts.pulses = pulsesTextForPulsedOn(pulsedOn, texts.pulses);
+        applySignalTexts(state, texts);
     }
-    state.DutyFraction = DeriveDutyFraction(texts.DutyCycle);
-    state.OffsetEnabled = texts.chkPositiveOffset;
-    if (!FrequenciesInRange(texts.fEdit, texts.fInit, texts.fFinal, state.SampleRate))
+    state.DutyFraction = deriveDutyFraction(texts.dutyCycle);
+    state.OffsetEnabled = texts.positiveOffset;
+    if (!frequenciesInRange(texts.frequency, texts.initialFrequency, texts.finalFrequency,
+                            state.SampleRate))
         return DeriveOutcome::FrequencyOutOfRange;
-    state.SamplesPerTone = DeriveSamplesPerTone(texts.Duration, state.SampleRate);
-    DeriveFrequencies(state, texts.SweepPage, texts.fEdit, texts.fInit, texts.fFinal,
-                      texts.Logarithmic);
+    state.SamplesPerTone = deriveSamplesPerTone(texts.duration, state.SampleRate);
+    deriveFrequencies(state, texts.sweep, texts.frequency, texts.initialFrequency,
+                      texts.finalFrequency, texts.logarithmic);
     return DeriveOutcome::Derived;
 }
 
-std::string ApplyAmplitudeText(EngineState& state, std::string_view amplitudeText)
+std::string applyAmplitudeText(EngineState& state, std::string_view amplitudeText)
 {
     std::string text(amplitudeText);
     const auto change = [&state, &text] {
-        while (const auto corrected = AmplitudeTextCorrection(text))
+        while (const auto corrected = amplitudeTextCorrection(text))
             text = *corrected;
         try {
-            state.LevelFactor = LevelFactorForText(text);
+            state.LevelFactor = levelFactorForText(text);
         } catch (const script::ConversionError&) {
             // The window reports this and keeps the level; leaving the field fixes it.
         }
     };
     change();
-    text = AmplitudeExitText(text);
+    text = amplitudeExitText(text);
     change();
     return text;
 }

@@ -27,7 +27,7 @@ void writeSample(std::uint8_t* bytes, std::int32_t width, std::int32_t value)
         bytes[0] = static_cast<std::uint8_t>(bits & 0xFFu);
         bytes[1] = static_cast<std::uint8_t>((bits >> 8) & 0xFFu);
     } else {
-        bytes[0] = EightBitByte(value);
+        bytes[0] = eightBitByte(value);
     }
 }
 
@@ -51,7 +51,7 @@ std::pair<std::int32_t, std::int32_t> channelValues(OutputChannels channels, std
 
 } // namespace
 
-double RiseGain(std::int64_t k, std::int64_t rampSamples)
+double riseGain(std::int64_t k, std::int64_t rampSamples)
 {
     if (k >= rampSamples)
         return 1.0;
@@ -61,14 +61,14 @@ double RiseGain(std::int64_t k, std::int64_t rampSamples)
     return 0.5 - 0.5 * std::cos(3.14159265358979323846 * x);
 }
 
-std::int32_t RampSamples(std::int32_t rampMs, std::int32_t sampleRate)
+std::int32_t rampSamples(std::int32_t rampMs, std::int32_t sampleRate)
 {
     if (rampMs <= 0 || sampleRate <= 0)
         return 0;
     return static_cast<std::int32_t>(static_cast<std::int64_t>(rampMs) * sampleRate / 1000);
 }
 
-std::int64_t HeardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill)
+std::int64_t heardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill)
 {
     if (samplesLeft <= 0 || samplesPerFill <= 0)
         return 0;
@@ -79,12 +79,12 @@ ToneShaper::ToneShaper(const ShapeSettings& settings) : m_settings(settings) {}
 
 bool ToneShaper::identity() const
 {
-    return m_settings.RampSamples <= 0 && m_settings.Channels == OutputChannels::Mono;
+    return m_settings.rampSamples <= 0 && m_settings.channels == OutputChannels::Mono;
 }
 
 std::int32_t ToneShaper::frameBytes() const
 {
-    return (m_settings.Quantization == 16 ? 2 : 1) * ChannelCount(m_settings.Channels);
+    return (m_settings.quantization == 16 ? 2 : 1) * channelCount(m_settings.channels);
 }
 
 void ToneShaper::start()
@@ -94,25 +94,25 @@ void ToneShaper::start()
 
 double ToneShaper::gain(std::int64_t position, std::optional<std::int64_t> naturalFall) const
 {
-    const std::int64_t ramp = m_settings.RampSamples;
-    double g = RiseGain(position, ramp);
+    const std::int64_t ramp = m_settings.rampSamples;
+    double g = riseGain(position, ramp);
     if (naturalFall && position >= *naturalFall)
-        g *= RiseGain(ramp - 1 - (position - *naturalFall), ramp);
+        g *= riseGain(ramp - 1 - (position - *naturalFall), ramp);
     return g;
 }
 
 void ToneShaper::shape(const std::uint8_t* mono, std::int32_t samples, std::uint8_t* out,
                        std::int64_t samplesLeft)
 {
-    const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
-    const std::int32_t ramp = m_settings.RampSamples;
+    const std::int32_t width = m_settings.quantization == 16 ? 2 : 1;
+    const std::int32_t ramp = m_settings.rampSamples;
     // Where the fall before the tone's own end begins; before the start when the tone
     // is shorter than its ramp.
     std::optional<std::int64_t> naturalFall;
     if (samplesLeft >= 0)
         naturalFall = m_position + samplesLeft - ramp;
-    const std::int32_t mid = m_settings.OffsetEnabled ? 16384 : 0;
-    const OutputChannels channels = m_settings.Channels;
+    const std::int32_t mid = m_settings.offsetEnabled ? 16384 : 0;
+    const OutputChannels channels = m_settings.channels;
     for (std::int32_t i = 0; i < samples; ++i, ++m_position) {
         std::int32_t value = readSample(mono + i * width, width);
         if (ramp > 0) {
@@ -134,7 +134,7 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
 {
     if (identity())
         return fill(buffer, size);
-    const std::int32_t width = m_settings.Quantization == 16 ? 2 : 1;
+    const std::int32_t width = m_settings.quantization == 16 ? 2 : 1;
     const std::int32_t count = std::max(size, 0) / frameBytes();
     m_mono.resize(static_cast<std::size_t>(count * width));
     const bool more = fill(m_mono.data(), count * width);
@@ -143,22 +143,22 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
     return more;
 }
 
-bool FillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
+bool fillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
                       bool exactLength, std::uint8_t* buffer, std::int32_t& size)
 {
     const std::int64_t frameBytes = shaper.frameBytes();
     const std::int64_t toneLeft =
         std::max<std::int64_t>(std::int64_t{state.SamplesPerTone} - state.SampleCounter, 0);
     std::int64_t samplesLeft = -1;
-    if (!settings.Loop && exactLength) {
+    if (!settings.loop && exactLength) {
         size = static_cast<std::int32_t>(
             std::min<std::int64_t>(std::max(size, 0), toneLeft * frameBytes));
         samplesLeft = toneLeft;
-    } else if (!settings.Loop) {
-        samplesLeft = HeardSamplesLeft(toneLeft, size / frameBytes);
+    } else if (!settings.loop) {
+        samplesLeft = heardSamplesLeft(toneLeft, size / frameBytes);
     }
     return shaper.fill(buffer, size, samplesLeft, [&](std::uint8_t* bytes, std::int32_t count) {
-        return FillBuffer(state, bytes, count, settings);
+        return fillBuffer(state, bytes, count, settings);
     });
 }
 

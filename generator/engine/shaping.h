@@ -26,7 +26,7 @@ namespace varnel::engine {
 enum class OutputChannels : std::int32_t { Mono = 0, Both, Left, Right, Inverted };
 inline constexpr std::int32_t kOutputChannelsItems = 5;
 
-inline constexpr std::int32_t ChannelCount(OutputChannels channels)
+inline constexpr std::int32_t channelCount(OutputChannels channels)
 {
     return channels == OutputChannels::Mono ? 1 : 2;
 }
@@ -34,21 +34,21 @@ inline constexpr std::int32_t ChannelCount(OutputChannels channels)
 // The envelope of a rise over `rampSamples` samples at sample `k` of it: 0 at k = 0,
 // approaching 1 towards the end; 1 from k = rampSamples on. A fall is a rise played
 // backwards, ending on the 0 of its last sample.
-double RiseGain(std::int64_t k, std::int64_t rampSamples);
+double riseGain(std::int64_t k, std::int64_t rampSamples);
 
 // The ramp time in samples at a sample rate.
-std::int32_t RampSamples(std::int32_t rampMs, std::int32_t sampleRate);
+std::int32_t rampSamples(std::int32_t rampMs, std::int32_t sampleRate);
 
 // The output drops the fill that reaches the end of a tone (that fill reports no more
 // data), so what is heard of a tone `samplesLeft` samples from its end, played in fills
 // of `samplesPerFill` samples, ends where that fill begins: the samples left to hear.
-std::int64_t HeardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill);
+std::int64_t heardSamplesLeft(std::int64_t samplesLeft, std::int64_t samplesPerFill);
 
 struct ShapeSettings {
-    std::int32_t RampSamples = 0;
-    OutputChannels Channels = OutputChannels::Mono;
-    std::int32_t Quantization = 16; // 16, or 8 bits, as the engine's fill
-    bool OffsetEnabled = false;
+    std::int32_t rampSamples = 0;
+    OutputChannels channels = OutputChannels::Mono;
+    std::int32_t quantization = 16; // 16, or 8 bits, as the engine's fill
+    bool offsetEnabled = false;
 };
 
 class ToneShaper {
@@ -60,7 +60,7 @@ public:
 
     // Nothing to do: one channel, no ramp.
     bool identity() const;
-    bool ramped() const { return m_settings.RampSamples > 0; }
+    bool ramped() const { return m_settings.rampSamples > 0; }
     std::int32_t frameBytes() const;
 
     // A new start of playback: the next sample is the first of the rise.
@@ -88,12 +88,12 @@ private:
 };
 
 // One fill of the output as the generator makes it for the tone in `state` (started with
-// StartTone and the shaper's start): up to `size` bytes of the engine's samples through
+// startTone and the shaper's start): up to `size` bytes of the engine's samples through
 // the shaper, whose fall before the tone's own end ends where the output stops playing
 // the tone. With Loop off and `exactLength`, only the samples left of the tone are
 // written, so that the output plays it to its last sample and no further. Sets `size` to
 // the bytes written; returns what the engine's fill returns.
-bool FillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
+bool fillOutputBuffer(EngineState& state, ToneShaper& shaper, const FillSettings& settings,
                       bool exactLength, std::uint8_t* buffer, std::int32_t& size);
 
 } // namespace varnel::engine

@@ -15,24 +15,24 @@
 namespace varnel::engine {
 
 struct TonePosition {
-    std::int64_t Pass = 0;          // 0 for the first pass; Loop counts up from there
-    std::int32_t SampleCounter = 0; // within the pass; SamplesPerTone once a tone has ended
-    double PhaseIncrement = 0.0;    // the increment of this sample (of the last one once ended)
+    std::int64_t pass = 0;          // 0 for the first pass; Loop counts up from there
+    std::int32_t sampleCounter = 0; // within the pass; SamplesPerTone once a tone has ended
+    double phaseIncrement = 0.0;    // the increment of this sample (of the last one once ended)
 };
 
 // The position `frame` samples after the one `state` computes next (its SampleCounter
 // and PhaseIncrement) of a tone filled with `settings`. From the state right after
-// StartTone, `frame` is the output sample counted from the tone's first. Passes are
+// startTone, `frame` is the output sample counted from the tone's first. Passes are
 // counted from the pass `state` is in; Loop restarts them with `state`'s values.
 // Without Loop, a frame at or past the tone's end gives the end.
 //
 // `from`, when given, must be an earlier answer for the same state and settings; a
 // caller that moves forward then pays only for the samples in between. The answer is
 // the same with or without it.
-TonePosition TonePositionAt(const EngineState& state, const FillSettings& settings,
+TonePosition tonePositionAt(const EngineState& state, const FillSettings& settings,
                             std::uint64_t frame, const TonePosition* from = nullptr);
 
 // A phase increment in radians per sample as a frequency in Hz.
-double FrequencyHz(double phaseIncrement, std::int32_t sampleRate);
+double frequencyHz(double phaseIncrement, std::int32_t sampleRate);
 
 } // namespace varnel::engine

@@ -25,20 +25,20 @@ public:
     const EngineState& state() const { return m_state; }
 
     // The settings the next fill reads.
-    void setLoop(bool loop) { m_settings.Loop = loop; }
-    void setWaveForm(std::optional<WaveForm> waveForm) { m_settings.WaveForm = waveForm; }
-    void setSweepPageActive(bool active) { m_settings.SweepPageActive = active; }
-    void setQuantization(std::int32_t bits) { m_settings.Quantization = bits; }
+    void setLoop(bool loop) { m_settings.loop = loop; }
+    void setWaveForm(std::optional<WaveForm> waveForm) { m_settings.waveForm = waveForm; }
+    void setSweepPageActive(bool active) { m_settings.sweepPageActive = active; }
+    void setQuantization(std::int32_t bits) { m_settings.quantization = bits; }
     const FillSettings& fillSettings() const { return m_settings; }
 
     // A new tone from the state as derived: its counter and phase start again, a noise
     // starts from a fresh seed and the shaper begins its rise. `exactLength` as for
-    // FillOutputBuffer.
+    // fillOutputBuffer.
     void start(const ShapeSettings& shape, bool exactLength);
     // Whether the tone started last rises and falls.
     bool ramped() const { return m_shaper.ramped(); }
 
-    // One fill of the output (FillOutputBuffer): sets `size` to the bytes written and
+    // One fill of the output (fillOutputBuffer): sets `size` to the bytes written and
     // returns false once the tone has ended.
     bool fill(std::uint8_t* buffer, std::int32_t& size);
 

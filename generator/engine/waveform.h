@@ -30,7 +30,7 @@ inline constexpr std::int32_t kWaveFormItems = 6;
 
 // The wave form's item text in the list ("Sine", "Square", "Triangular", "White Noise",
 // "Pink Noise", "Brown Noise"); empty for a number that is no wave form.
-constexpr std::string_view WaveFormName(WaveForm waveForm)
+constexpr std::string_view waveFormName(WaveForm waveForm)
 {
     switch (waveForm) {
     case WaveForm::Sine:
@@ -62,16 +62,16 @@ inline constexpr std::array<WaveForm, kWaveFormItems> kWaveForms = [] {
 static_assert(
     [] {
         for (const WaveForm waveForm : kWaveForms) {
-            if (WaveFormName(waveForm).empty())
+            if (waveFormName(waveForm).empty())
                 return false;
         }
-        return WaveFormName(static_cast<WaveForm>(kWaveFormItems)).empty();
+        return waveFormName(static_cast<WaveForm>(kWaveFormItems)).empty();
     }(),
     "kWaveFormItems must count the enumerators of WaveForm");
 
 // A noise has no frequency: the oscillator stands still while one plays, and the
 // frequency fields and the sweep have no part in it.
-constexpr bool IsNoise(WaveForm waveForm)
+constexpr bool isNoise(WaveForm waveForm)
 {
     switch (waveForm) {
     case WaveForm::Sine:
@@ -87,14 +87,14 @@ constexpr bool IsNoise(WaveForm waveForm)
 }
 
 // The wave form's number: its item index in the list.
-constexpr std::int32_t WaveFormItem(WaveForm waveForm)
+constexpr std::int32_t waveFormItem(WaveForm waveForm)
 {
     return static_cast<std::int32_t>(waveForm);
 }
 
 // The wave form numbered `item`, or nothing for a number outside the list (-1 is a
 // list with no selection).
-constexpr std::optional<WaveForm> WaveFormOfItem(std::int32_t item)
+constexpr std::optional<WaveForm> waveFormOfItem(std::int32_t item)
 {
     if (item < 0 || item >= kWaveFormItems)
         return std::nullopt;

@@ -49,7 +49,7 @@ double waveValue(WaveForm waveForm, double t)
 // wander, so that each looks as much smoother than the one before as it sounds.
 std::vector<double> noiseTrace(WaveForm waveForm, int columns)
 {
-    engine::NoiseState state = engine::SeededNoise(3);
+    engine::NoiseState state = engine::seededNoise(3);
     const engine::noise::BrownFilter brown = engine::noise::brownFilter(200);
     const int perColumn = waveForm == WaveForm::PinkNoise ? 3 : 1;
     std::vector<double> values(static_cast<std::size_t>(columns));
@@ -90,7 +90,7 @@ QImage waveFormPicture(WaveForm waveForm)
     constexpr int last = size - 2;
     constexpr double amplitude = 5.0;
     const std::vector<double> noise =
-        engine::IsNoise(waveForm) ? noiseTrace(waveForm, last - first + 1) : std::vector<double>{};
+        engine::isNoise(waveForm) ? noiseTrace(waveForm, last - first + 1) : std::vector<double>{};
     int previous = 0;
     for (int x = first; x <= last; ++x) {
         const double t = double(x - first) / double(last - first + 1);

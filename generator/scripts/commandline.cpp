@@ -6,7 +6,7 @@
 
 #include <exception>
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 bool isScriptParameter(const QString& parameter)
 {
@@ -61,4 +61,4 @@ int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& message
     }
 }
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

@@ -8,7 +8,7 @@
 
 #include <memory>
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 class ScriptRunner;
 
@@ -49,4 +49,4 @@ private:
 int runScriptFromCommandLine(ScriptRunner& runner, TallyingMessageBoxes& messages,
                              const QString& Filename);
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

@@ -8,7 +8,7 @@
 #include <QPushButton>
 #include <QScreen>
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 TfrmScript::TfrmScript(shell::ScriptHost& frmGenerator) : m_frmGenerator(frmGenerator)
 {
@@ -76,4 +76,4 @@ void TfrmScript::reject()
     CancelClick();
 }
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

@@ -15,7 +15,7 @@ namespace varnel::shell {
 class ScriptHost;
 } // namespace varnel::shell
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 class TfrmScript : public QDialog {
     Q_OBJECT
@@ -45,4 +45,4 @@ private:
     shell::ScriptHost& m_frmGenerator;
 };
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

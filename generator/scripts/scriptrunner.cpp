@@ -23,7 +23,7 @@
 #include <cstdint>
 #include <filesystem>
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 using script::ScriptCommand;
 
@@ -237,7 +237,7 @@ void ScriptRunner::delay(const script::GeneratorFieldStore& fields)
         round.exec();
         QCoreApplication::processEvents();
         ++rounds;
-        const std::int64_t seconds = script::StrToInt(script::DelayLineFields(fields).duration());
+        const std::int64_t seconds = script::strToInt(script::DelayLineFields(fields).duration());
         if (rounds >= 10 * seconds || !m_frmGenerator.ScriptStepBusy())
             break;
     }
@@ -272,4 +272,4 @@ void ScriptRunner::waitForStep()
     disconnect(check);
 }
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

@@ -34,7 +34,7 @@ class MessageBoxes;
 class ScriptHost;
 } // namespace varnel::shell
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 
 class TfrmScript;
 
@@ -107,4 +107,4 @@ private:
     std::unique_ptr<ScriptRunnerPlatform> m_platform;
 };
 
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun

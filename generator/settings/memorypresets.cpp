@@ -6,8 +6,8 @@ namespace varnel::settings {
 
 int recalledWaveFormItem(const MemoryRecord& preset)
 {
-    return engine::WaveFormItem(
-        engine::WaveFormOfItem(preset.WaveForm).value_or(engine::WaveForm::Sine));
+    return engine::waveFormItem(
+        engine::waveFormOfItem(preset.WaveForm).value_or(engine::WaveForm::Sine));
 }
 
 } // namespace varnel::settings

@@ -97,7 +97,7 @@ std::int32_t readWaveForm(script::TextLineReader& reader)
     std::int32_t value = 0;
     if (!word.empty()) {
         try {
-            value = script::StrToInt(word);
+            value = script::strToInt(word);
         } catch (const script::ConversionError&) {
             throw InputOutputError("Invalid numeric input");
         }

@@ -18,7 +18,7 @@ namespace varnel::shell {
 
 namespace {
 
-using engine::ChannelCount;
+using engine::channelCount;
 using engine::OutputChannels;
 using render::SampleSink;
 using render::SoundFileError;
@@ -103,7 +103,7 @@ QProgressDialog* progressDialog(QWidget* parent, const QString& target)
 
 std::int32_t frameBytes(std::int32_t quantization, OutputChannels channels)
 {
-    return (quantization == 16 ? 2 : 1) * ChannelCount(channels);
+    return (quantization == 16 ? 2 : 1) * channelCount(channels);
 }
 
 // Runs `render` into a file at `target`; turns every way it can end into a result.
@@ -122,7 +122,7 @@ ExportResult writeFile(QWidget* parent, const QString& target, std::int32_t samp
     }
     const std::unique_ptr<QProgressDialog> dialog(progressDialog(parent, target));
     try {
-        SoundFileWriter writer(localPath(target), sampleRate, quantization, ChannelCount(channels));
+        SoundFileWriter writer(localPath(target), sampleRate, quantization, channelCount(channels));
         ProgressSink sink(writer, *dialog, totalBytes, maxBytes, target);
         render(sink);
         writer.commit();
@@ -151,8 +151,8 @@ ExportResult exportTone(QWidget* parent, render::ToneTexts tone, const QString& 
     engine::EngineState state;
     render::prepareTone(state, tone);
     const std::int64_t frames = std::max<std::int64_t>(state.SamplesPerTone, 0);
-    return writeFile(parent, target, state.SampleRate, tone.Quantization, tone.Channels,
-                     frames * frameBytes(tone.Quantization, tone.Channels),
+    return writeFile(parent, target, state.SampleRate, tone.quantization, tone.channels,
+                     frames * frameBytes(tone.quantization, tone.channels),
                      [&](SampleSink& sink) { render::renderTone(state, tone, sink); });
 }
 
@@ -171,8 +171,8 @@ ExportResult exportScript(QWidget* parent, const render::ScriptOutput& output,
     }
     QStringList reports;
     result = writeFile(
-        parent, target, engine::DeriveSampleRate(output.FSList), output.Quantization,
-        output.Channels, frames * frameBytes(output.Quantization, output.Channels),
+        parent, target, engine::deriveSampleRate(output.bandwidth), output.quantization,
+        output.channels, frames * frameBytes(output.quantization, output.channels),
         [&](SampleSink& sink) {
             script::GeneratorScriptCursor cursor =
                 script::GeneratorScriptCursor::openFile(localPath(script));

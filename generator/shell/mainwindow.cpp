@@ -668,9 +668,9 @@ void TfrmGenerator::FormCreate()
     // The wave form pictures, one item each; the item index is the wave form number.
     WaveForm->clear();
     for (const engine::WaveForm waveForm : engine::kWaveForms) {
-        m_waveFormPictures[static_cast<std::size_t>(engine::WaveFormItem(waveForm))] =
+        m_waveFormPictures[static_cast<std::size_t>(engine::waveFormItem(waveForm))] =
             resources::waveFormPicture(waveForm);
-        WaveForm->addItem(tr(engine::WaveFormName(waveForm).data()));
+        WaveForm->addItem(tr(engine::waveFormName(waveForm).data()));
     }
     // The client area ends 20 pixels below the signal parameters; the LED frames
     // the ON/OFF button by 4 pixels on every side.
@@ -696,7 +696,7 @@ void TfrmGenerator::FormCreate()
     fillMemoryPresets();
     LoadRegistrySettings();
     cboSoundQualityChange();
-    m_tone.state().SampleRate = engine::DeriveSampleRate(text(FSList));
+    m_tone.state().SampleRate = engine::deriveSampleRate(text(FSList));
     // A tone settings file named on the command line goes over all of that.
     loadToneSettingsParameter();
     OnButton->setFocus();
@@ -822,7 +822,7 @@ void TfrmGenerator::WaveFormDrawItem(QPainter& painter, int index, const QRect& 
 {
     painter.fillRect(rect, painter.brush());
     int textOffset = 24;
-    if (engine::WaveFormOfItem(index)) {
+    if (engine::waveFormOfItem(index)) {
         const QImage& picture = m_waveFormPictures[static_cast<std::size_t>(index)];
         painter.drawImage(
             QRect(rect.left() + 2, rect.top() + 3, picture.width(), picture.height() + 1), picture);
@@ -874,7 +874,7 @@ namespace {
 void replaceIfNoNumber(QLineEdit* field, std::string_view fallback)
 {
     if (const std::optional<std::string> replacement =
-            engine::FrequencyTextOnChange(text(field), fallback))
+            engine::frequencyTextOnChange(text(field), fallback))
         field->setText(QString::fromStdString(*replacement));
 }
 
@@ -904,25 +904,25 @@ void TfrmGenerator::fEditExit()
          {std::pair{fEdit, engine::kDefaultFEdit}, std::pair{fInit, engine::kDefaultFInit},
           std::pair{fFinal, engine::kDefaultFFinal}}) {
         const QString valid =
-            QString::fromStdString(engine::ValidFrequencyText(text(field), fallback));
+            QString::fromStdString(engine::validFrequencyText(text(field), fallback));
         if (field->text() != valid)
             field->setText(valid);
     }
     // The output device, the sample rate and the pulse rate.
     engine::EngineState& state = m_tone.state();
     m_audioOut->setWaveDevice(WaveDevice->currentIndex() - 1);
-    state.SampleRate = engine::DeriveSampleRate(text(FSList));
-    state.PulsesPerSecond = engine::DerivePulsesPerSecond(text(Pulses));
+    state.SampleRate = engine::deriveSampleRate(text(FSList));
+    state.PulsesPerSecond = engine::derivePulsesPerSecond(text(Pulses));
     // The check mark follows the pulse count; a change runs PulsedOnClick here.
-    const bool pulsed = engine::PulsedOnForRate(state.PulsesPerSecond);
+    const bool pulsed = engine::pulsedOnForRate(state.PulsesPerSecond);
     if (PulsedOn->isChecked() != pulsed)
         PulsedOn->setChecked(pulsed);
     // The duty cycle and the offset are taken whatever the range check below says.
-    state.DutyFraction = engine::DeriveDutyFraction(text(DutyCycle));
+    state.DutyFraction = engine::deriveDutyFraction(text(DutyCycle));
     state.OffsetEnabled = chkPositiveOffset->isChecked();
     // All three frequencies must lie inside the band, on either page. A rejected
     // value stops a playing tone and leaves the frequency and duration state as it was.
-    if (!engine::FrequenciesInRange(text(fEdit), text(fInit), text(fFinal), state.SampleRate)) {
+    if (!engine::frequenciesInRange(text(fEdit), text(fInit), text(fFinal), state.SampleRate)) {
         if (m_audioOut->Active())
             stopsignal();
         return;
@@ -930,8 +930,8 @@ void TfrmGenerator::fEditExit()
     // Accepted frequencies move the slider and give the duration and frequency state.
     if (FreqSlider1->isChecked())
         emit sliderPositionChanged(companions::sliderPosition(engine::IntlStrToFloat(text(fEdit))));
-    state.SamplesPerTone = engine::DeriveSamplesPerTone(text(Duration), state.SampleRate);
-    engine::DeriveFrequencies(state, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
+    state.SamplesPerTone = engine::deriveSamplesPerTone(text(Duration), state.SampleRate);
+    engine::deriveFrequencies(state, sweepPageActive(), text(fEdit), text(fInit), text(fFinal),
                               Logarithmic->isChecked());
 }
 
@@ -939,32 +939,32 @@ void TfrmGenerator::AmplitudeChange()
 {
     // A corrected text runs this handler again, which finishes the job.
     if (const std::optional<std::string> corrected =
-            engine::AmplitudeTextCorrection(text(Amplitude)))
+            engine::amplitudeTextCorrection(text(Amplitude)))
         Amplitude->setText(QString::fromStdString(*corrected));
     // A text inside the range that is no whole number ("50.5") raises the conversion
     // error here, and the level factor keeps its value.
-    m_tone.state().LevelFactor = engine::LevelFactorForText(text(Amplitude));
+    m_tone.state().LevelFactor = engine::levelFactorForText(text(Amplitude));
 }
 
 void TfrmGenerator::amplitudeTextChanged()
 {
     // A half-typed level would otherwise become "100", full scale, at the first key.
     const bool typed = std::exchange(m_amplitudeTyped, false);
-    if (typed && !engine::IsWholeLevelText(text(Amplitude)))
+    if (typed && !engine::isWholeLevelText(text(Amplitude)))
         return;
     AmplitudeChange();
 }
 
 void TfrmGenerator::AmplitudeExit()
 {
-    Amplitude->setText(QString::fromStdString(engine::AmplitudeExitText(text(Amplitude))));
+    Amplitude->setText(QString::fromStdString(engine::amplitudeExitText(text(Amplitude))));
 }
 
 void TfrmGenerator::PulsedOnClick()
 {
     const bool pulsed = PulsedOn->isChecked();
     setPulseFieldsEnabled(pulsed);
-    Pulses->setText(QString::fromStdString(engine::PulsesTextForPulsedOn(pulsed, text(Pulses))));
+    Pulses->setText(QString::fromStdString(engine::pulsesTextForPulsedOn(pulsed, text(Pulses))));
     fEditExit();
 }
 
@@ -996,21 +996,21 @@ void TfrmGenerator::OnButtonClick()
     }
     const engine::OutputChannels channels = m_outputOptions->Channels();
     const engine::EngineState& state = m_tone.state();
-    m_tone.start({engine::RampSamples(m_outputOptions->RampTime(), state.SampleRate), channels,
+    m_tone.start({engine::rampSamples(m_outputOptions->RampTime(), state.SampleRate), channels,
                   m_audioOut->Quantization(), state.OffsetEnabled},
                  m_outputOptions->ExactLength());
     m_readout->toneStarting();
     setOutputSettingsEnabled(false);
     // A soft stop's fall is the output's: it starts at the sample heard next, not after
     // the queue.
-    m_audioOut->setFallFrames(engine::RampSamples(m_outputOptions->RampTime(), state.SampleRate));
+    m_audioOut->setFallFrames(engine::rampSamples(m_outputOptions->RampTime(), state.SampleRate));
     m_audioOut->setStereo(channels != engine::OutputChannels::Mono);
     m_audioOut->setExactLength(m_outputOptions->ExactLength());
     m_audioOut->setFrameRate(state.SampleRate);
-    m_audioOut->setNumBuffers(script::StrToInt(text(Buffers)));
+    m_audioOut->setNumBuffers(script::strToInt(text(Buffers)));
     // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
-    m_audioOut->setBufferSize(script::StrToInt(text(BufferSizeEdit)) *
-                              engine::ChannelCount(channels));
+    m_audioOut->setBufferSize(script::strToInt(text(BufferSizeEdit)) *
+                              engine::channelCount(channels));
     if (m_audioOut->Start())
         return;
 
@@ -1025,7 +1025,7 @@ void TfrmGenerator::OnButtonClick()
 
 QString TfrmGenerator::frequencyRangeRefusal() const
 {
-    const std::optional<std::string> refusal = engine::FrequencyRangeRefusal(
+    const std::optional<std::string> refusal = engine::frequencyRangeRefusal(
         text(fEdit), text(fInit), text(fFinal), m_tone.state().SampleRate);
     return refusal ? QString::fromStdString(*refusal) : QString();
 }
@@ -1077,15 +1077,15 @@ void TfrmGenerator::AudioOut1Stop()
 void TfrmGenerator::writeFillControls()
 {
     m_tone.setLoop(chkLoop->isChecked());
-    m_tone.setWaveForm(engine::WaveFormOfItem(WaveForm->currentIndex()));
+    m_tone.setWaveForm(engine::waveFormOfItem(WaveForm->currentIndex()));
     m_tone.setSweepPageActive(sweepPageActive());
 }
 
 void TfrmGenerator::enableFrequencyFields()
 {
     const std::optional<engine::WaveForm> waveForm =
-        engine::WaveFormOfItem(WaveForm->currentIndex());
-    const bool noise = waveForm && engine::IsNoise(*waveForm);
+        engine::waveFormOfItem(WaveForm->currentIndex());
+    const bool noise = waveForm && engine::isNoise(*waveForm);
     SignalType->setEnabled(!noise);
     SignalType->setToolTip(noise ? tr("A noise has no frequency: the frequency fields and the "
                                       "sweep do not apply while one is selected.")
@@ -1115,11 +1115,11 @@ void TfrmGenerator::ExportTone1Click()
                    Logarithmic->isChecked(),
                    PulsedOn->isChecked(),
                    chkPositiveOffset->isChecked()};
-    tone.Amplitude = text(Amplitude);
-    tone.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
-    tone.Quantization = m_audioOut->Quantization();
-    tone.RampMs = m_outputOptions->RampTime();
-    tone.Channels = m_outputOptions->Channels();
+    tone.level = text(Amplitude);
+    tone.waveForm = engine::waveFormOfItem(WaveForm->currentIndex());
+    tone.quantization = m_audioOut->Quantization();
+    tone.rampMs = m_outputOptions->RampTime();
+    tone.channels = m_outputOptions->Channels();
     showExportResult(*m_messages, exportTone(this, tone, target));
 }
 
@@ -1132,14 +1132,14 @@ void TfrmGenerator::ExportScript1Click()
     if (target.isEmpty())
         return;
     render::ScriptOutput output;
-    output.FSList = text(FSList);
-    output.WaveForm = engine::WaveFormOfItem(WaveForm->currentIndex());
-    output.Quantization = m_audioOut->Quantization();
-    output.chkPositiveOffset = chkPositiveOffset->isChecked();
-    output.RampMs = m_outputOptions->RampTime();
-    output.Channels = m_outputOptions->Channels();
+    output.bandwidth = text(FSList);
+    output.waveForm = engine::waveFormOfItem(WaveForm->currentIndex());
+    output.quantization = m_audioOut->Quantization();
+    output.positiveOffset = chkPositiveOffset->isChecked();
+    output.rampMs = m_outputOptions->RampTime();
+    output.channels = m_outputOptions->Channels();
     // A line the output would refuse is refused by the same buffers.
-    output.Buffers = {script::StrToInt(text(BufferSizeEdit)), script::StrToInt(text(Buffers)),
+    output.buffers = {script::strToInt(text(BufferSizeEdit)), script::strToInt(text(Buffers)),
                       m_outputOptions->ExactLength()};
     showExportResult(*m_messages, exportScript(this, output, script, target));
 }
@@ -1147,13 +1147,13 @@ void TfrmGenerator::ExportScript1Click()
 void TfrmGenerator::FSListChange()
 {
     engine::EngineState& state = m_tone.state();
-    state.SampleRate = engine::DeriveSampleRate(text(FSList));
+    state.SampleRate = engine::deriveSampleRate(text(FSList));
     const std::int32_t limit = state.SampleRate / 2;
     emit sliderRangeChanged(companions::sliderMaximum(state.SampleRate), QString::number(limit));
     // Frequencies above the new band come down to its edge, where the range check still
     // rejects them until the user enters a lower one.
     for (QLineEdit* field : {fEdit, fInit, fFinal}) {
-        if (const auto lowered = engine::FrequencyTextInBand(text(field), state.SampleRate))
+        if (const auto lowered = engine::frequencyTextInBand(text(field), state.SampleRate))
             field->setText(QString::fromStdString(*lowered));
     }
     fEditExit();

@@ -88,16 +88,16 @@ void StatusReadout::refresh()
     const std::uint64_t into = heard > fill.frame ? heard - fill.frame : 0;
     const bool sameFill = m_last && m_lastFill == fill.frame;
     const engine::TonePosition at =
-        engine::TonePositionAt(fill.state, fill.settings, into, sameFill ? &*m_last : nullptr);
+        engine::tonePositionAt(fill.state, fill.settings, into, sameFill ? &*m_last : nullptr);
     m_last = at;
     m_lastFill = fill.frame;
     const std::int32_t rate = fill.state.SampleRate;
-    const double frequency = engine::FrequencyHz(at.PhaseIncrement, rate);
-    const double elapsed = static_cast<double>(at.SampleCounter) / rate;
+    const double frequency = engine::frequencyHz(at.phaseIncrement, rate);
+    const double elapsed = static_cast<double>(at.sampleCounter) / rate;
     const double length = static_cast<double>(fill.state.SamplesPerTone) / rate;
-    const std::optional<engine::WaveForm> waveForm = fill.settings.WaveForm;
-    if (waveForm && engine::IsNoise(*waveForm))
-        m_line->setText(readoutText(tr(engine::WaveFormName(*waveForm).data()), elapsed, length,
+    const std::optional<engine::WaveForm> waveForm = fill.settings.waveForm;
+    if (waveForm && engine::isNoise(*waveForm))
+        m_line->setText(readoutText(tr(engine::waveFormName(*waveForm).data()), elapsed, length,
                                     fill.state.LevelFactor));
     else
         m_line->setText(readoutText(frequency, elapsed, length, fill.state.LevelFactor));

@@ -17,16 +17,16 @@
 #include <vector>
 
 using namespace varnel::audio;
-using varnel::engine::ApplySignalTexts;
+using varnel::engine::applySignalTexts;
 using varnel::engine::EngineState;
-using varnel::engine::FillBuffer;
-using varnel::engine::FillOutputBuffer;
+using varnel::engine::fillBuffer;
+using varnel::engine::fillOutputBuffer;
 using varnel::engine::FillSettings;
-using varnel::engine::OutputFillBytes;
+using varnel::engine::outputFillBytes;
 using varnel::engine::PlayedTone;
-using varnel::engine::PlayTone;
+using varnel::engine::playTone;
 using varnel::engine::SignalTexts;
-using varnel::engine::StartTone;
+using varnel::engine::startTone;
 using varnel::engine::ToneShaper;
 using varnel::testing::playUntilStopped;
 using varnel::testing::VirtualAudioDevice;
@@ -76,18 +76,18 @@ struct EngineTone {
     EngineTone(const std::string& bandwidth, const std::string& duration, bool loop, int bits)
     {
         SignalTexts texts;
-        texts.SweepPage = false;
-        texts.FSList = bandwidth;
-        texts.Duration = duration;
-        ApplySignalTexts(state, texts);
-        StartTone(state);
-        settings.Loop = loop;
-        settings.Quantization = bits;
+        texts.sweep = false;
+        texts.bandwidth = bandwidth;
+        texts.duration = duration;
+        applySignalTexts(state, texts);
+        startTone(state);
+        settings.loop = loop;
+        settings.quantization = bits;
     }
 
     bool fill(std::uint8_t* buffer, std::int32_t size)
     {
-        return FillBuffer(state, buffer, size, settings);
+        return fillBuffer(state, buffer, size, settings);
     }
 };
 
@@ -830,12 +830,12 @@ private slots:
         EngineTone engine(bandwidth.toStdString(), "1", false, bits);
         const int rate = engine.state.SampleRate;
         const int width = bits == 16 ? 2 : 1;
-        const std::int64_t frames = OutputFillBytes(bufferSize, width) / width;
+        const std::int64_t frames = outputFillBytes(bufferSize, width) / width;
         configure(rate, bits, bufferSize, buffers);
         out->setExactLength(exact);
         ToneShaper shaper({0, varnel::engine::OutputChannels::Mono, bits, false});
         out->OnFillBuffer = [&](std::uint8_t* buffer, std::int32_t& size) {
-            return FillOutputBuffer(engine.state, shaper, engine.settings, exact, buffer, size);
+            return fillOutputBuffer(engine.state, shaper, engine.settings, exact, buffer, size);
         };
         const std::int64_t edges[] = {0,
                                       1,
@@ -851,7 +851,7 @@ private slots:
                                       3 * rate};
         for (const std::int64_t samples : edges) {
             const PlayedTone predicted =
-                PlayTone(samples, static_cast<std::int32_t>(frames), buffers, exact);
+                playTone(samples, static_cast<std::int32_t>(frames), buffers, exact);
             // Whole buffers, or with exact length the tone itself, refused only when empty.
             if (exact) {
                 QCOMPARE(predicted.refused, samples == 0);
@@ -863,13 +863,13 @@ private slots:
             // The engine's samples of the whole tone, from a fresh start.
             EngineState reference = engine.state;
             reference.SamplesPerTone = static_cast<std::int32_t>(samples);
-            StartTone(reference);
+            startTone(reference);
             std::vector<std::uint8_t> whole(static_cast<std::size_t>(samples * width));
-            FillBuffer(reference, whole.data(), static_cast<std::int32_t>(whole.size()),
+            fillBuffer(reference, whole.data(), static_cast<std::int32_t>(whole.size()),
                        engine.settings);
 
             engine.state.SamplesPerTone = static_cast<std::int32_t>(samples);
-            StartTone(engine.state);
+            startTone(engine.state);
             shaper.start();
             device->clearRecord();
             const bool started = out->Start();

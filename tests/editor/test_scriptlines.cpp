@@ -11,13 +11,13 @@
 
 using namespace varnel::editor;
 using varnel::script::GeneratorFieldStore;
-using varnel::script::MatchScriptCommand;
+using varnel::script::matchScriptCommand;
 using varnel::script::ScriptCommand;
 using varnel::script::scriptFileLines;
 using varnel::script::ScriptLineValues;
 using varnel::script::ScriptVariant;
-using varnel::script::SplitScriptLine;
-using varnel::script::StrToInt;
+using varnel::script::splitScriptLine;
+using varnel::script::strToInt;
 using varnel::script::TextLineReader;
 
 namespace {
@@ -205,12 +205,12 @@ TEST(ScriptSave, TheGeneratorReadsWhatTheEditorWrote)
     ASSERT_EQ(text.size(), static_cast<std::size_t>(count + 2));
 
     GeneratorFieldStore fields;
-    SplitScriptLine(text[0], fields);
-    EXPECT_EQ(MatchScriptCommand(fields.field(1), ScriptVariant::Generator), ScriptCommand::Rem);
+    splitScriptLine(text[0], fields);
+    EXPECT_EQ(matchScriptCommand(fields.field(1), ScriptVariant::Generator), ScriptCommand::Rem);
     for (int line = 0; line < count; ++line) {
         const MemoryRecord& record = table[line];
-        SplitScriptLine(text[static_cast<std::size_t>(line) + 1], fields);
-        const ScriptCommand command = MatchScriptCommand(fields.field(1), ScriptVariant::Generator);
+        splitScriptLine(text[static_cast<std::size_t>(line) + 1], fields);
+        const ScriptCommand command = matchScriptCommand(fields.field(1), ScriptVariant::Generator);
         const std::string pulses = record.PulsedOn ? record.Pulses : "0";
         const std::string duty = record.PulsedOn ? record.DutyCycle : "0";
         switch (record.Command) {
@@ -234,12 +234,12 @@ TEST(ScriptSave, TheGeneratorReadsWhatTheEditorWrote)
             break;
         case kCommandDelay:
             EXPECT_EQ(command, ScriptCommand::Delay);
-            EXPECT_EQ(StrToInt(fields.field(2)), 3);
+            EXPECT_EQ(strToInt(fields.field(2)), 3);
             break;
         default:
             EXPECT_EQ(command, ScriptCommand::Pause);
         }
     }
-    SplitScriptLine(text.back(), fields);
-    EXPECT_EQ(MatchScriptCommand(fields.field(1), ScriptVariant::Generator), ScriptCommand::End);
+    splitScriptLine(text.back(), fields);
+    EXPECT_EQ(matchScriptCommand(fields.field(1), ScriptVariant::Generator), ScriptCommand::End);
 }

@@ -47,7 +47,7 @@ inline testing::AssertionResult sameState(const varnel::engine::EngineState& fas
     compare("OffsetEnabled", fast.OffsetEnabled, reference.OffsetEnabled);
     compare("SampleCounter", fast.SampleCounter, reference.SampleCounter);
     compare("CurrentSample", fast.CurrentSample, reference.CurrentSample);
-    if (std::memcmp(&fast.Noise, &reference.Noise, sizeof fast.Noise) != 0)
+    if (std::memcmp(&fast.noise, &reference.noise, sizeof fast.noise) != 0)
         differences << " Noise";
     if (differences.str().empty())
         return testing::AssertionSuccess();
@@ -61,7 +61,7 @@ inline testing::AssertionResult sameAsReference(varnel::engine::EngineState& sta
                                                 std::int64_t samples,
                                                 varnel::engine::FillCounters* counters = nullptr)
 {
-    const bool eightBit = settings.Quantization != 16;
+    const bool eightBit = settings.quantization != 16;
     const std::vector<std::int32_t>& sizes = eightBit ? kFillSizes8 : kFillSizes16;
     const std::int32_t width = eightBit ? 1 : 2;
     const auto largest = static_cast<std::size_t>(*std::max_element(sizes.begin(), sizes.end()));
@@ -73,9 +73,9 @@ inline testing::AssertionResult sameAsReference(varnel::engine::EngineState& sta
         const std::int32_t size = sizes[fill % sizes.size()];
         const varnel::engine::EngineState before = state;
         const bool fastMore =
-            varnel::engine::FillBuffer(state, fastBytes.data(), size, settings, counters);
+            varnel::engine::fillBuffer(state, fastBytes.data(), size, settings, counters);
         const bool referenceMore =
-            varnel::engine::FillBufferReference(reference, referenceBytes.data(), size, settings);
+            varnel::engine::fillBufferReference(reference, referenceBytes.data(), size, settings);
         const auto bytes = static_cast<std::size_t>(size);
         const auto mismatch =
             std::mismatch(fastBytes.begin(), fastBytes.begin() + static_cast<std::ptrdiff_t>(bytes),
@@ -122,28 +122,28 @@ inline std::ostream& operator<<(std::ostream& out, const ToneCase& tone)
     return out << tone.name;
 }
 
-// The started tone of a case: the derivation from the texts, the level, StartTone.
+// The started tone of a case: the derivation from the texts, the level, startTone.
 inline varnel::engine::EngineState startedTone(const ToneCase& tone)
 {
     varnel::engine::SignalTexts texts;
-    texts.FSList = tone.bandwidth;
-    texts.SweepPage = tone.sweep;
+    texts.bandwidth = tone.bandwidth;
+    texts.sweep = tone.sweep;
     // All three frequencies must pass the range check on either page.
-    texts.fEdit = tone.sweep ? tone.fInit : tone.fEdit;
-    texts.fInit = tone.sweep ? tone.fInit : tone.fEdit;
-    texts.fFinal = tone.sweep ? tone.fFinal : tone.fEdit;
-    texts.Logarithmic = tone.logarithmic;
-    texts.Duration = tone.duration;
-    texts.Pulses = tone.pulses;
-    texts.PulsedOn = std::string(tone.pulses) != "0";
-    texts.DutyCycle = tone.dutyCycle;
-    texts.chkPositiveOffset = tone.offset;
+    texts.frequency = tone.sweep ? tone.fInit : tone.fEdit;
+    texts.initialFrequency = tone.sweep ? tone.fInit : tone.fEdit;
+    texts.finalFrequency = tone.sweep ? tone.fFinal : tone.fEdit;
+    texts.logarithmic = tone.logarithmic;
+    texts.duration = tone.duration;
+    texts.pulses = tone.pulses;
+    texts.pulsed = std::string(tone.pulses) != "0";
+    texts.dutyCycle = tone.dutyCycle;
+    texts.positiveOffset = tone.offset;
     varnel::engine::EngineState state;
-    varnel::engine::ApplyAmplitudeText(state, tone.level);
-    if (varnel::engine::ApplySignalTexts(state, texts) != varnel::engine::DeriveOutcome::Derived)
+    varnel::engine::applyAmplitudeText(state, tone.level);
+    if (varnel::engine::applySignalTexts(state, texts) != varnel::engine::DeriveOutcome::Derived)
         ADD_FAILURE() << tone.name << ": the texts do not derive";
     state.OffsetEnabled = tone.offset;
-    varnel::engine::StartTone(state);
+    varnel::engine::startTone(state);
     return state;
 }
 

@@ -40,16 +40,16 @@ void checkTexts(std::string_view text)
     } catch (const ConversionError&) {
         converted = false;
     }
-    if (converted != IsFloatText(text))
+    if (converted != isFloatText(text))
         __builtin_trap();
-    ReadInteger(text);
-    ReadReal(text);
-    DeriveDutyFraction(text);
-    DeriveSamplesPerTone(text, 96000);
-    AmplitudeExitText(text);
-    if (!AmplitudeTextCorrection(text)) {
+    readInteger(text);
+    readReal(text);
+    deriveDutyFraction(text);
+    deriveSamplesPerTone(text, 96000);
+    amplitudeExitText(text);
+    if (!amplitudeTextCorrection(text)) {
         try {
-            LevelFactorForText(text);
+            levelFactorForText(text);
         } catch (const ConversionError&) {
         }
     }
@@ -74,9 +74,9 @@ void fillSome(EngineState& state, bool loop, std::optional<WaveForm> waveForm, b
     const FillSettings settings{loop, waveForm, sweep, eightBit ? 8 : 16};
     const std::int32_t size = eightBit ? 65 : 129;
     EngineState referenceState = state;
-    const bool fastMore = FillBuffer(state, fast.data(), size, settings);
+    const bool fastMore = fillBuffer(state, fast.data(), size, settings);
     const bool referenceMore =
-        FillBufferReference(referenceState, reference.data(), size, settings);
+        fillBufferReference(referenceState, reference.data(), size, settings);
     if (fastMore != referenceMore || fast != reference ||
         !samePhase(state.Phase, referenceState.Phase) ||
         !samePhase(state.PhaseIncrement, referenceState.PhaseIncrement) ||
@@ -107,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     state.SampleCounter = take<std::int32_t>(raw);
     const auto flags = take<std::uint8_t>(raw);
     state.OffsetEnabled = (flags & 1) != 0;
-    fillSome(state, (flags & 2) != 0, WaveFormOfItem(static_cast<std::int32_t>(flags >> 5) - 1),
+    fillSome(state, (flags & 2) != 0, waveFormOfItem(static_cast<std::int32_t>(flags >> 5) - 1),
              (flags & 4) != 0, (flags & 8) != 0);
 
     // The same bytes as parameter texts, one per line.
@@ -124,22 +124,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fields.resize(8);
 
     SignalTexts texts;
-    texts.fEdit = fields[0];
-    texts.fInit = fields[1];
-    texts.fFinal = fields[2];
-    texts.Duration = fields[3];
-    texts.Pulses = fields[4];
-    texts.DutyCycle = fields[5];
-    texts.FSList = std::string(kBandwidthTexts[flags % std::size(kBandwidthTexts)]);
-    texts.SweepPage = (flags & 16) != 0;
-    texts.Logarithmic = (flags & 32) != 0;
-    texts.PulsedOn = (flags & 64) != 0;
-    texts.chkPositiveOffset = (flags & 1) != 0;
+    texts.frequency = fields[0];
+    texts.initialFrequency = fields[1];
+    texts.finalFrequency = fields[2];
+    texts.duration = fields[3];
+    texts.pulses = fields[4];
+    texts.dutyCycle = fields[5];
+    texts.bandwidth = std::string(kBandwidthTexts[flags % std::size(kBandwidthTexts)]);
+    texts.sweep = (flags & 16) != 0;
+    texts.logarithmic = (flags & 32) != 0;
+    texts.pulsed = (flags & 64) != 0;
+    texts.positiveOffset = (flags & 1) != 0;
     EngineState derived;
-    ApplyAmplitudeText(derived, fields[6]);
-    if (ApplySignalTexts(derived, texts) == DeriveOutcome::Derived) {
-        StartTone(derived);
-        fillSome(derived, (flags & 2) != 0, kWaveForms[flags % kWaveForms.size()], texts.SweepPage,
+    applyAmplitudeText(derived, fields[6]);
+    if (applySignalTexts(derived, texts) == DeriveOutcome::Derived) {
+        startTone(derived);
+        fillSome(derived, (flags & 2) != 0, kWaveForms[flags % kWaveForms.size()], texts.sweep,
                  (flags & 8) != 0);
     }
     return 0;

@@ -23,8 +23,8 @@ EngineState startedTone(std::string_view freq, std::int32_t sampleRate = 44100,
     EngineState state;
     state.SampleRate = sampleRate;
     state.SamplesPerTone = samplesPerTone;
-    DeriveFrequencies(state, false, freq, freq, freq, true);
-    StartTone(state);
+    deriveFrequencies(state, false, freq, freq, freq, true);
+    startTone(state);
     return state;
 }
 
@@ -34,8 +34,8 @@ EngineState startedSweep(std::string_view initial, std::string_view final, bool 
     EngineState state;
     state.SampleRate = sampleRate;
     state.SamplesPerTone = samplesPerTone;
-    DeriveFrequencies(state, true, "1000", initial, final, logarithmic);
-    StartTone(state);
+    deriveFrequencies(state, true, "1000", initial, final, logarithmic);
+    startTone(state);
     return state;
 }
 
@@ -48,7 +48,7 @@ Fill16 fill16(EngineState& state, std::int32_t count, const FillSettings& settin
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count) * 2);
     Fill16 result;
-    result.more = FillBuffer(state, bytes.data(), count * 2, settings);
+    result.more = fillBuffer(state, bytes.data(), count * 2, settings);
     for (std::size_t i = 0; i < bytes.size(); i += 2)
         result.samples.push_back(static_cast<std::int16_t>(bytes[i] | (bytes[i + 1] << 8)));
     return result;
@@ -58,7 +58,7 @@ std::vector<std::uint8_t> fill8(EngineState& state, std::int32_t count,
                                 const FillSettings& settings)
 {
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(count));
-    FillBuffer(state, bytes.data(), count, settings);
+    fillBuffer(state, bytes.data(), count, settings);
     return bytes;
 }
 
@@ -104,7 +104,7 @@ TEST_P(WaveValues, TakeOnlyTheseValues)
     EngineState state = startedTone("1000");
     state.LevelFactor = c.levelFactor;
     state.OffsetEnabled = c.offset;
-    const Fill16 fill = fill16(state, 4410, sixteenBit(WaveFormOfItem(c.waveForm)));
+    const Fill16 fill = fill16(state, 4410, sixteenBit(waveFormOfItem(c.waveForm)));
     const std::set<std::int32_t> seen(fill.samples.begin(), fill.samples.end());
     EXPECT_EQ(seen, c.values);
 }
@@ -113,11 +113,11 @@ INSTANTIATE_TEST_SUITE_P(
     Table, WaveValues,
     testing::Values(WaveCase{"SquareFullScale", 1, 1.0f, false, {-32767, 32767}},
                     WaveCase{"SquareWithOffset", 1, 1.0f, true, {1, 32767}},
-                    WaveCase{"SquareHalfLevel", 1, LevelFactorForLevel(94), false, {-16422, 16422}},
-                    WaveCase{"SineLevel0", 0, LevelFactorForLevel(0), false, {0}},
-                    WaveCase{"SineLevel0Offset", 0, LevelFactorForLevel(0), true, {16384}},
-                    WaveCase{"SquareLevel0", 1, LevelFactorForLevel(0), false, {0}},
-                    WaveCase{"TriangleLevel0", 2, LevelFactorForLevel(0), false, {0}},
+                    WaveCase{"SquareHalfLevel", 1, levelFactorForLevel(94), false, {-16422, 16422}},
+                    WaveCase{"SineLevel0", 0, levelFactorForLevel(0), false, {0}},
+                    WaveCase{"SineLevel0Offset", 0, levelFactorForLevel(0), true, {16384}},
+                    WaveCase{"SquareLevel0", 1, levelFactorForLevel(0), false, {0}},
+                    WaveCase{"TriangleLevel0", 2, levelFactorForLevel(0), false, {0}},
                     WaveCase{"NoWaveForm", -1, 1.0f, false, {0}},
                     WaveCase{"NoWaveFormOffset", -1, 1.0f, true, {16384}},
                     WaveCase{"UnknownWaveForm", kWaveFormItems, 1.0f, false, {0}}),
@@ -129,8 +129,8 @@ TEST(Synthesis, SineAndTrianglePeaksAtFullScale)
     for (const WaveForm waveForm : {WaveForm::Sine, WaveForm::Triangle}) {
         EngineState state = startedTone("11025", 44100);
         const Fill16 fill = fill16(state, 8, sixteenBit(waveForm));
-        EXPECT_EQ(fill.samples[0], 32767) << WaveFormName(waveForm);
-        EXPECT_EQ(fill.samples[2], -32767) << WaveFormName(waveForm);
+        EXPECT_EQ(fill.samples[0], 32767) << waveFormName(waveForm);
+        EXPECT_EQ(fill.samples[2], -32767) << waveFormName(waveForm);
     }
 }
 
@@ -143,7 +143,7 @@ class PositiveOffsetMapping : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(PositiveOffsetMapping, HalvesAndShifts)
 {
-    EXPECT_EQ(PositiveOffset(GetParam().input), GetParam().output) << GetParam().input;
+    EXPECT_EQ(positiveOffset(GetParam().input), GetParam().output) << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, PositiveOffsetMapping,
@@ -155,7 +155,7 @@ class EightBitConversion : public testing::TestWithParam<MappingCase> {};
 
 TEST_P(EightBitConversion, TruncatesTowardZero)
 {
-    EXPECT_EQ(EightBitByte(GetParam().input), GetParam().output) << GetParam().input;
+    EXPECT_EQ(eightBitByte(GetParam().input), GetParam().output) << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, EightBitConversion,
@@ -204,10 +204,10 @@ TEST_P(PulseGate, OpensForTheDutyPartOfEachPeriod)
     state.PulsesPerSecond = c.pulsesPerSecond;
     state.DutyFraction = c.duty;
     for (std::int32_t counter = 0; counter < c.span; ++counter)
-        ASSERT_EQ(GateOpen(state, counter), counter < c.openCount) << "counter " << counter;
+        ASSERT_EQ(gateOpen(state, counter), counter < c.openCount) << "counter " << counter;
     // The pattern starts again with the next period.
     if (c.openCount > 0 && c.openCount < c.span) {
-        EXPECT_TRUE(GateOpen(state, c.span));
+        EXPECT_TRUE(gateOpen(state, c.span));
     }
 }
 
@@ -261,7 +261,7 @@ TEST(Synthesis, PulsedEightBitHoldsTheLastOpenSampleAndStopsTheOscillator)
     // The next open part continues from where the oscillator stood.
     EngineState expected = state;
     const std::int32_t next = NextSample(expected, WaveForm::Sine, false);
-    EXPECT_EQ(fill8(state, 1, settings).front(), EightBitByte(next));
+    EXPECT_EQ(fill8(state, 1, settings).front(), eightBitByte(next));
 }
 
 TEST(Synthesis, NegativePulseRateIsSilent)
@@ -378,11 +378,11 @@ TEST(Synthesis, FillWritesOnlyWholeSamplesInsideTheBuffer)
 {
     EngineState state = startedTone("1000");
     std::vector<std::uint8_t> bytes(8, 0xAA);
-    FillBuffer(state, bytes.data(), 0, sixteenBit());
+    fillBuffer(state, bytes.data(), 0, sixteenBit());
     EXPECT_EQ(bytes, std::vector<std::uint8_t>(8, 0xAA));
     EXPECT_EQ(state.SampleCounter, 0);
 
-    FillBuffer(state, bytes.data(), 5, sixteenBit());
+    fillBuffer(state, bytes.data(), 5, sixteenBit());
     EXPECT_EQ(state.SampleCounter, 2);
     EXPECT_EQ(bytes[4], 0);
     EXPECT_EQ(bytes[5], 0xAA);

@@ -55,7 +55,7 @@ TEST(FastFill, ToneTableHasEveryWaveFormAtBothWidths)
                                         return tone.waveForm == waveForm &&
                                                tone.quantization == bits;
                                     }))
-                << WaveFormName(waveForm) << ", " << bits << " bits";
+                << waveFormName(waveForm) << ", " << bits << " bits";
         }
     }
 }
@@ -83,7 +83,7 @@ TEST_P(OddStates, SameBytesAndStateAsReference)
             FillSettings settings{true, waveForm, false, bits};
             GetParam().change(state, settings);
             EXPECT_TRUE(sameAsReference(state, settings, 3000))
-                << bits << " bits, " << WaveFormName(waveForm);
+                << bits << " bits, " << waveFormName(waveForm);
         }
     }
 }
@@ -98,13 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         OddCase{"NegativeSamplesPerToneWithoutLoop",
                 [](EngineState& s, FillSettings& f) {
                     s.SamplesPerTone = -5;
-                    f.Loop = false;
+                    f.loop = false;
                 }},
         OddCase{"ToneEndsAtLargestCounter",
                 [](EngineState& s, FillSettings& f) {
                     s.SamplesPerTone = kMax;
                     s.SampleCounter = kMax - 1000;
-                    f.Loop = false;
+                    f.loop = false;
                 }},
         OddCase{"RestartAtLargestCounter",
                 [](EngineState& s, FillSettings&) {
@@ -143,10 +143,10 @@ INSTANTIATE_TEST_SUITE_P(
                     s.DutyFraction = std::numeric_limits<float>::quiet_NaN();
                 }},
         OddCase{"NoWaveForm",
-                [](EngineState&, FillSettings& f) { f.WaveForm = WaveFormOfItem(-1); }},
+                [](EngineState&, FillSettings& f) { f.waveForm = waveFormOfItem(-1); }},
         OddCase{"UnknownWaveFormWithOffset",
                 [](EngineState& s, FillSettings& f) {
-                    f.WaveForm = WaveFormOfItem(7);
+                    f.waveForm = waveFormOfItem(7);
                     s.OffsetEnabled = true;
                 }},
         OddCase{"PhaseNaN", [](EngineState& s, FillSettings&) { s.Phase = kNaN; }},
@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                 [](EngineState& s, FillSettings&) { s.PhaseIncrement = 5.9; }},
         OddCase{"SweepOverflows",
                 [](EngineState& s, FillSettings& f) {
-                    f.SweepPageActive = true;
+                    f.sweepPageActive = true;
                     s.SweepFactor = 3e38f;
                 }},
         OddCase{"LevelAboveOne", [](EngineState& s, FillSettings&) { s.LevelFactor = 2.5f; }},
@@ -191,12 +191,12 @@ TEST(FastFill, ChangesBetweenFillsAsReference)
         [](EngineState& s, FillSettings&, double) { s.SamplesPerTone = s.SampleCounter / 2; },
         [](EngineState& s, FillSettings&, double) { s.SamplesPerTone = 100000; },
         [](EngineState& s, FillSettings&, double) { s.LevelFactor = 0.0223872f; },
-        [](EngineState&, FillSettings& f, double) { f.WaveForm = WaveForm::Triangle; },
-        [](EngineState&, FillSettings& f, double) { f.SweepPageActive = false; },
-        [](EngineState&, FillSettings& f, double) { f.Quantization = 8; },
+        [](EngineState&, FillSettings& f, double) { f.waveForm = WaveForm::Triangle; },
+        [](EngineState&, FillSettings& f, double) { f.sweepPageActive = false; },
+        [](EngineState&, FillSettings& f, double) { f.quantization = 8; },
         [](EngineState& s, FillSettings&, double) { s.OffsetEnabled = true; },
-        [](EngineState&, FillSettings& f, double) { f.WaveForm = WaveForm::Square; },
-        [](EngineState&, FillSettings& f, double) { f.Loop = false; },
+        [](EngineState&, FillSettings& f, double) { f.waveForm = WaveForm::Square; },
+        [](EngineState&, FillSettings& f, double) { f.loop = false; },
     };
     for (std::size_t i = 0; i < changes.size(); ++i) {
         ASSERT_TRUE(sameAsReference(state, settings, 20000)) << "before change " << i;
@@ -232,7 +232,7 @@ TEST(FastFill, RandomStatesAsReference)
         state.SampleCounter = pick(0, 3500);
         state.CurrentSample = pick(-32767, 32767);
         // Every wave form, none, and a number that is no wave form's.
-        const FillSettings settings{pick(0, 1) == 1, WaveFormOfItem(pick(-1, kWaveFormItems)),
+        const FillSettings settings{pick(0, 1) == 1, waveFormOfItem(pick(-1, kWaveFormItems)),
                                     pick(0, 1) == 1, pick(0, 1) == 1 ? 16 : 8};
         ASSERT_TRUE(sameAsReference(state, settings, 700)) << "state " << i;
     }
@@ -261,8 +261,8 @@ TEST_P(Fallback, TakenOnARoundingBoundary)
     FillCounters counters;
     std::uint8_t fast[2];
     std::uint8_t expected[2];
-    FillBuffer(state, fast, 2, settings, &counters);
-    FillBufferReference(reference, expected, 2, settings);
+    fillBuffer(state, fast, 2, settings, &counters);
+    fillBufferReference(reference, expected, 2, settings);
     EXPECT_EQ(counters.evaluated, 1);
     EXPECT_EQ(counters.fallbacks, 1);
     EXPECT_EQ(fast[0], expected[0]);
@@ -297,8 +297,8 @@ TEST(FastFill, PhaseStepRoundedTwiceAsInExtendedPrecision)
     FillCounters counters;
     std::uint8_t fast[2];
     std::uint8_t expected[2];
-    FillBuffer(state, fast, 2, settings, &counters);
-    FillBufferReference(reference, expected, 2, settings);
+    fillBuffer(state, fast, 2, settings, &counters);
+    fillBufferReference(reference, expected, 2, settings);
     EXPECT_EQ(state.Phase, 1.0);
     EXPECT_EQ(counters.extendedSteps, 1);
     EXPECT_TRUE(sameState(state, reference));
@@ -314,7 +314,7 @@ TEST(FastFill, TriangleTieGoesToEven)
     state.LevelFactor = 1.0f;
     ASSERT_EQ(triangle(static_cast<float>(kPi / 4)), 0.5f);
     std::uint8_t bytes[2];
-    FillBuffer(state, bytes, 2, FillSettings{true, WaveForm::Triangle, false, 16});
+    fillBuffer(state, bytes, 2, FillSettings{true, WaveForm::Triangle, false, 16});
     EXPECT_EQ(static_cast<std::int16_t>(bytes[0] | (bytes[1] << 8)), 16384);
 }
 
@@ -329,7 +329,7 @@ TEST(FastFill, FallbacksAreRare)
         FillCounters counters;
         std::vector<std::uint8_t> bytes(64536);
         for (int fill = 0; fill < 4; ++fill)
-            FillBuffer(state, bytes.data(), 64536, settingsOf(tone), &counters);
+            fillBuffer(state, bytes.data(), 64536, settingsOf(tone), &counters);
         ASSERT_GT(counters.evaluated, 0) << tone.name;
         // The triangle has two float roundings to prove, on a finer grid than the
         // final integer.

@@ -30,22 +30,22 @@ struct GoldenCase {
 SignalTexts sweep(const char* initial, const char* final, bool logarithmic)
 {
     SignalTexts texts;
-    texts.FSList = "5512.5";
-    texts.fEdit = initial;
-    texts.fInit = initial;
-    texts.fFinal = final;
-    texts.Logarithmic = logarithmic;
-    texts.Duration = "1";
+    texts.bandwidth = "5512.5";
+    texts.frequency = initial;
+    texts.initialFrequency = initial;
+    texts.finalFrequency = final;
+    texts.logarithmic = logarithmic;
+    texts.duration = "1";
     return texts;
 }
 
 SignalTexts pulsedTone(const char* freq, const char* pulses, const char* duty)
 {
     SignalTexts texts = sweep(freq, freq, true);
-    texts.SweepPage = false;
-    texts.Pulses = pulses;
-    texts.DutyCycle = duty;
-    texts.chkPositiveOffset = true;
+    texts.sweep = false;
+    texts.pulses = pulses;
+    texts.dutyCycle = duty;
+    texts.positiveOffset = true;
     return texts;
 }
 
@@ -54,15 +54,15 @@ std::vector<char> render(const GoldenCase& c)
 {
     EngineState state;
     SignalTexts texts = c.texts;
-    EXPECT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    ApplyAmplitudeText(state, c.amplitude);
-    StartTone(state);
-    const FillSettings settings{false, c.waveForm, texts.SweepPage, c.quantization};
+    EXPECT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
+    applyAmplitudeText(state, c.amplitude);
+    startTone(state);
+    const FillSettings settings{false, c.waveForm, texts.sweep, c.quantization};
     const std::size_t total =
         static_cast<std::size_t>(state.SamplesPerTone) * (c.quantization == 16 ? 2 : 1);
     std::vector<char> bytes(total + 4096);
     for (std::size_t at = 0; at < total; at += 4096)
-        FillBuffer(state, reinterpret_cast<std::uint8_t*>(bytes.data() + at), 4096, settings);
+        fillBuffer(state, reinterpret_cast<std::uint8_t*>(bytes.data() + at), 4096, settings);
     bytes.resize(total);
     return bytes;
 }

@@ -28,10 +28,10 @@ std::vector<double> noiseSamples(WaveForm waveForm, std::int32_t sampleRate, dou
     state.SampleRate = sampleRate;
     state.SamplesPerTone = static_cast<std::int32_t>(sampleRate * seconds);
     state.LevelFactor = levelFactor;
-    state.Noise = SeededNoise(seed);
-    StartTone(state);
+    state.noise = seededNoise(seed);
+    startTone(state);
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.SamplesPerTone) * 2);
-    FillBuffer(state, bytes.data(), static_cast<std::int32_t>(bytes.size()),
+    fillBuffer(state, bytes.data(), static_cast<std::int32_t>(bytes.size()),
                FillSettings{false, waveForm, false, 16});
     std::vector<double> samples;
     for (std::size_t i = 0; i < bytes.size(); i += 2)
@@ -187,10 +187,10 @@ TEST(NoiseLevel, Level100Is10DbBelowAFullScaleSineAndEachStepIs1Db)
     for (const WaveForm waveForm :
          {WaveForm::WhiteNoise, WaveForm::PinkNoise, WaveForm::BrownNoise}) {
         const double full = rmsRelativeToFullScaleSineDb(noiseSamples(waveForm, 11025, 60.0));
-        EXPECT_NEAR(full, -10.0, 0.25) << WaveFormName(waveForm);
+        EXPECT_NEAR(full, -10.0, 0.25) << waveFormName(waveForm);
         const double level80 = rmsRelativeToFullScaleSineDb(
-            noiseSamples(waveForm, 11025, 60.0, LevelFactorForLevel(80)));
-        EXPECT_NEAR(level80 - full, -20.0, 0.01) << WaveFormName(waveForm);
+            noiseSamples(waveForm, 11025, 60.0, levelFactorForLevel(80)));
+        EXPECT_NEAR(level80 - full, -20.0, 0.01) << waveFormName(waveForm);
     }
 }
 
@@ -219,7 +219,7 @@ TEST(NoiseLevel, RarelyClipsAtLevel100)
         const std::vector<double> samples = noiseSamples(waveForm, 96000, 10.0);
         const auto clipped = std::count_if(samples.begin(), samples.end(),
                                            [](double s) { return std::fabs(s) >= 32767; });
-        EXPECT_LT(double(clipped) / double(samples.size()), 0.001) << WaveFormName(waveForm);
+        EXPECT_LT(double(clipped) / double(samples.size()), 0.001) << waveFormName(waveForm);
     }
 }
 
@@ -280,11 +280,11 @@ TEST(NoiseSeed, NoiseLeavesTheOscillatorAlone)
     EngineState state;
     state.SampleRate = 44100;
     state.SamplesPerTone = 44100;
-    DeriveFrequencies(state, false, "1000", "1000", "1000", true);
-    StartTone(state);
+    deriveFrequencies(state, false, "1000", "1000", "1000", true);
+    startTone(state);
     const EngineState before = state;
     std::vector<std::uint8_t> bytes(4000);
-    FillBuffer(state, bytes.data(), 4000, FillSettings{false, WaveForm::PinkNoise, false, 16});
+    fillBuffer(state, bytes.data(), 4000, FillSettings{false, WaveForm::PinkNoise, false, 16});
     EXPECT_EQ(state.Phase, before.Phase);
     EXPECT_EQ(state.PhaseIncrement, before.PhaseIncrement);
     EXPECT_EQ(state.SampleCounter, 2000);

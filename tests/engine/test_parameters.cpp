@@ -38,7 +38,7 @@ class IntlStrToFloatTable : public testing::TestWithParam<FloatCase> {};
 TEST_P(IntlStrToFloatTable, ConvertsOrRefuses)
 {
     const FloatCase& c = GetParam();
-    EXPECT_EQ(IsFloatText(c.text), c.value.has_value()) << c.text;
+    EXPECT_EQ(isFloatText(c.text), c.value.has_value()) << c.text;
     if (c.value) {
         EXPECT_EQ(IntlStrToFloat(c.text), *c.value) << c.text;
         return;
@@ -80,7 +80,7 @@ class ReadIntegerTable : public testing::TestWithParam<IntegerCase> {};
 
 TEST_P(ReadIntegerTable, ReadsWhatFits)
 {
-    EXPECT_EQ(ReadInteger(GetParam().text), GetParam().value) << GetParam().text;
+    EXPECT_EQ(readInteger(GetParam().text), GetParam().value) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,7 +105,7 @@ class ReadRealTable : public testing::TestWithParam<RealCase> {};
 
 TEST_P(ReadRealTable, ReadsWhatFits)
 {
-    EXPECT_EQ(ReadReal(GetParam().text), GetParam().value) << GetParam().text;
+    EXPECT_EQ(readReal(GetParam().text), GetParam().value) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -121,24 +121,24 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(Derivation, SampleRateIsTwiceTheBandwidth)
 {
-    EXPECT_EQ(DeriveSampleRate("5512.5"), 11025);
-    EXPECT_EQ(DeriveSampleRate("11025"), 22050);
-    EXPECT_EQ(DeriveSampleRate("22050"), 44100);
-    EXPECT_EQ(DeriveSampleRate("24000"), 48000);
-    EXPECT_EQ(DeriveSampleRate("48000"), 96000);
-    EXPECT_EQ(DeriveSampleRate("5512,5"), 11025);
-    EXPECT_EQ(DeriveSampleRate("3e38"), kMax);
-    EXPECT_THROW(DeriveSampleRate(""), ConversionError);
+    EXPECT_EQ(deriveSampleRate("5512.5"), 11025);
+    EXPECT_EQ(deriveSampleRate("11025"), 22050);
+    EXPECT_EQ(deriveSampleRate("22050"), 44100);
+    EXPECT_EQ(deriveSampleRate("24000"), 48000);
+    EXPECT_EQ(deriveSampleRate("48000"), 96000);
+    EXPECT_EQ(deriveSampleRate("5512,5"), 11025);
+    EXPECT_EQ(deriveSampleRate("3e38"), kMax);
+    EXPECT_THROW(deriveSampleRate(""), ConversionError);
 }
 
 TEST(Derivation, DutyFractionIsPercentOverHundredInFloat)
 {
-    EXPECT_EQ(DeriveDutyFraction("50"), 0.5f);
-    EXPECT_EQ(DeriveDutyFraction("30"), 0.3f);
-    EXPECT_EQ(static_cast<double>(DeriveDutyFraction("30")), 0.30000001192092896);
-    EXPECT_EQ(DeriveDutyFraction("12.5%"), 1.25f);
-    EXPECT_EQ(DeriveDutyFraction("abc"), 0.0f);
-    EXPECT_TRUE(std::isinf(DeriveDutyFraction("1e300")));
+    EXPECT_EQ(deriveDutyFraction("50"), 0.5f);
+    EXPECT_EQ(deriveDutyFraction("30"), 0.3f);
+    EXPECT_EQ(static_cast<double>(deriveDutyFraction("30")), 0.30000001192092896);
+    EXPECT_EQ(deriveDutyFraction("12.5%"), 1.25f);
+    EXPECT_EQ(deriveDutyFraction("abc"), 0.0f);
+    EXPECT_TRUE(std::isinf(deriveDutyFraction("1e300")));
 }
 
 struct RangeCase {
@@ -154,7 +154,7 @@ class FrequencyRange : public testing::TestWithParam<RangeCase> {};
 TEST_P(FrequencyRange, IsStrictOnBothSides)
 {
     const RangeCase& c = GetParam();
-    EXPECT_EQ(FrequenciesInRange(c.fEdit, c.fInit, c.fFinal, c.sampleRate), c.inRange)
+    EXPECT_EQ(frequenciesInRange(c.fEdit, c.fInit, c.fFinal, c.sampleRate), c.inRange)
         << c.fEdit << " " << c.fInit << " " << c.fFinal << " at " << c.sampleRate;
 }
 
@@ -174,14 +174,14 @@ INSTANTIATE_TEST_SUITE_P(Table, FrequencyRange,
 
 TEST(Derivation, SamplesPerToneIsClampedTo32Bits)
 {
-    EXPECT_EQ(DeriveSamplesPerTone("3", 44100), 132300);
-    EXPECT_EQ(DeriveSamplesPerTone("0", 44100), 0);
-    EXPECT_EQ(DeriveSamplesPerTone("abc", 44100), 0);
-    EXPECT_EQ(DeriveSamplesPerTone("-1", 44100), -44100);
-    EXPECT_EQ(DeriveSamplesPerTone("22369", 96000), 2147424000);
-    EXPECT_EQ(DeriveSamplesPerTone("22370", 96000), kMax);
-    EXPECT_EQ(DeriveSamplesPerTone("-22370", 96000), kMin);
-    EXPECT_EQ(DeriveSamplesPerTone("2147483647", 96000), kMax);
+    EXPECT_EQ(deriveSamplesPerTone("3", 44100), 132300);
+    EXPECT_EQ(deriveSamplesPerTone("0", 44100), 0);
+    EXPECT_EQ(deriveSamplesPerTone("abc", 44100), 0);
+    EXPECT_EQ(deriveSamplesPerTone("-1", 44100), -44100);
+    EXPECT_EQ(deriveSamplesPerTone("22369", 96000), 2147424000);
+    EXPECT_EQ(deriveSamplesPerTone("22370", 96000), kMax);
+    EXPECT_EQ(deriveSamplesPerTone("-22370", 96000), kMin);
+    EXPECT_EQ(deriveSamplesPerTone("2147483647", 96000), kMax);
 }
 
 struct SweepCase {
@@ -201,7 +201,7 @@ TEST_P(SweepDerivation, EndsNearTheFinalFrequency)
     EngineState state;
     state.SampleRate = 44100;
     state.SamplesPerTone = 132300;
-    DeriveFrequencies(state, true, "1000", c.fInit, c.fFinal, c.logarithmic);
+    deriveFrequencies(state, true, "1000", c.fInit, c.fFinal, c.logarithmic);
     for (std::int32_t i = 0; i < state.SamplesPerTone - 1; ++i)
         NextSample(state, std::nullopt, true);
     EXPECT_NEAR(hertz(state.PhaseIncrement, 44100), c.endHertz, c.tolerance);
@@ -220,18 +220,18 @@ TEST(Derivation, SweepTermsOf100To10000HzOver3s)
     EngineState state;
     state.SampleRate = 44100;
     state.SamplesPerTone = 132300;
-    DeriveFrequencies(state, true, "1000", "100", "10000", true);
+    deriveFrequencies(state, true, "1000", "100", "10000", true);
     EXPECT_EQ(static_cast<double>(state.SweepFactor), 1.0000348091125488);
     EXPECT_EQ(state.SweepAddend, 0.0f);
     EXPECT_EQ(state.InitialFreqRatio, 100.0f / 44100.0f);
 
-    DeriveFrequencies(state, true, "1000", "100", "10000", false);
+    deriveFrequencies(state, true, "1000", "100", "10000", false);
     EXPECT_EQ(state.SweepFactor, 1.0f);
     EXPECT_FLOAT_EQ(state.SweepAddend, 1.0661539e-05f);
     EXPECT_NEAR(static_cast<double>(state.SweepAddend), 1.0661539e-05, 5e-13);
 
     // The constant page clears both sweep terms.
-    DeriveFrequencies(state, false, "1000", "100", "10000", false);
+    deriveFrequencies(state, false, "1000", "100", "10000", false);
     EXPECT_EQ(state.SweepFactor, 1.0f);
     EXPECT_EQ(state.SweepAddend, 0.0f);
     EXPECT_EQ(state.InitialFreqRatio, 1000.0f / 44100.0f);
@@ -242,16 +242,16 @@ TEST(Derivation, SweepWithoutDurationUsesTheDivisorMinusOne)
     EngineState state;
     state.SampleRate = 44100;
     state.SamplesPerTone = 0;
-    DeriveFrequencies(state, true, "1000", "100", "10000", true);
+    deriveFrequencies(state, true, "1000", "100", "10000", true);
     EXPECT_NEAR(state.SweepFactor, 0.01f, 1e-6f);
-    DeriveFrequencies(state, true, "1000", "100", "10000", false);
+    deriveFrequencies(state, true, "1000", "100", "10000", false);
     EXPECT_NEAR(hertz(state.PhaseIncrement + state.SweepAddend, 44100), -9800.0, 0.01);
 
     // A single sample has nothing to sweep.
     state.SamplesPerTone = 1;
-    DeriveFrequencies(state, true, "1000", "100", "10000", true);
+    deriveFrequencies(state, true, "1000", "100", "10000", true);
     EXPECT_EQ(state.SweepFactor, 1.0f);
-    DeriveFrequencies(state, true, "1000", "100", "10000", false);
+    deriveFrequencies(state, true, "1000", "100", "10000", false);
     EXPECT_EQ(state.SweepAddend, 0.0f);
 }
 
@@ -268,7 +268,7 @@ class LevelTable : public testing::TestWithParam<LevelCase> {};
 TEST_P(LevelTable, OneDecibelPerStep)
 {
     const LevelCase& c = GetParam();
-    const float factor = LevelFactorForLevel(c.level);
+    const float factor = levelFactorForLevel(c.level);
     EXPECT_FLOAT_EQ(factor, c.factor) << c.level;
     EXPECT_EQ(std::nearbyint(32767.0L * factor), c.peak) << c.level;
 }
@@ -290,7 +290,7 @@ class AmplitudeCorrection : public testing::TestWithParam<TextCase> {};
 
 TEST_P(AmplitudeCorrection, LimitsTheText)
 {
-    EXPECT_EQ(AmplitudeTextCorrection(GetParam().text), GetParam().result) << GetParam().text;
+    EXPECT_EQ(amplitudeTextCorrection(GetParam().text), GetParam().result) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AmplitudeCorrection,
@@ -306,7 +306,7 @@ class AmplitudeExit : public testing::TestWithParam<TextCase> {};
 
 TEST_P(AmplitudeExit, RewritesAsWholeLevel)
 {
-    EXPECT_EQ(AmplitudeExitText(GetParam().text), GetParam().result) << GetParam().text;
+    EXPECT_EQ(amplitudeExitText(GetParam().text), GetParam().result) << GetParam().text;
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, AmplitudeExit,
@@ -317,9 +317,9 @@ INSTANTIATE_TEST_SUITE_P(Table, AmplitudeExit,
 
 TEST(Level, TextThatIsNotAWholeNumberIsAnError)
 {
-    EXPECT_EQ(LevelFactorForText("80"), LevelFactorForLevel(80));
+    EXPECT_EQ(levelFactorForText("80"), levelFactorForLevel(80));
     try {
-        LevelFactorForText("50.5");
+        levelFactorForText("50.5");
         ADD_FAILURE() << "accepted 50.5";
     } catch (const ConversionError& e) {
         EXPECT_STREQ(e.what(), "'50.5' is not a valid integer value");
@@ -336,8 +336,8 @@ class TypedLevel : public testing::TestWithParam<TypedLevelCase> {};
 TEST_P(TypedLevel, EndsAsTheWindowLeavesIt)
 {
     EngineState state;
-    EXPECT_EQ(ApplyAmplitudeText(state, GetParam().typed), GetParam().finalText);
-    EXPECT_EQ(state.LevelFactor, LevelFactorForText(GetParam().finalText));
+    EXPECT_EQ(applyAmplitudeText(state, GetParam().typed), GetParam().finalText);
+    EXPECT_EQ(state.LevelFactor, levelFactorForText(GetParam().finalText));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, TypedLevel,
@@ -357,13 +357,13 @@ class WholeLevelText : public testing::TestWithParam<WholeLevelCase> {};
 TEST_P(WholeLevelText, OnlyWholeNumbersApply)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(IsWholeLevelText(c.text), c.whole) << c.text;
+    EXPECT_EQ(isWholeLevelText(c.text), c.whole) << c.text;
     if (!c.whole)
         return;
     // A whole text is never replaced as no number, and converts without an error.
-    const std::optional<std::string> corrected = AmplitudeTextCorrection(c.text);
+    const std::optional<std::string> corrected = amplitudeTextCorrection(c.text);
     EXPECT_TRUE(!corrected || IntlStrToFloat(c.text) > 100 || IntlStrToFloat(c.text) < 0);
-    EXPECT_NO_THROW(LevelFactorForText(corrected.value_or(c.text)));
+    EXPECT_NO_THROW(levelFactorForText(corrected.value_or(c.text)));
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, WholeLevelText,
@@ -383,22 +383,22 @@ INSTANTIATE_TEST_SUITE_P(Table, WholeLevelText,
 
 TEST(FrequencyTexts, NotANumberBecomesTheDefault)
 {
-    EXPECT_EQ(FrequencyTextOnChange("abc", kDefaultFEdit), "1000");
-    EXPECT_EQ(FrequencyTextOnChange("1.000,5", kDefaultFFinal), "10000");
-    EXPECT_EQ(FrequencyTextOnChange("", kDefaultFInit), std::nullopt);
-    EXPECT_EQ(FrequencyTextOnChange("1,5", kDefaultFInit), std::nullopt);
-    EXPECT_EQ(ValidFrequencyText("", kDefaultFInit), "100");
-    EXPECT_EQ(ValidFrequencyText("x", kDefaultFFinal), "10000");
-    EXPECT_EQ(ValidFrequencyText("440,5", kDefaultFEdit), "440,5");
+    EXPECT_EQ(frequencyTextOnChange("abc", kDefaultFEdit), "1000");
+    EXPECT_EQ(frequencyTextOnChange("1.000,5", kDefaultFFinal), "10000");
+    EXPECT_EQ(frequencyTextOnChange("", kDefaultFInit), std::nullopt);
+    EXPECT_EQ(frequencyTextOnChange("1,5", kDefaultFInit), std::nullopt);
+    EXPECT_EQ(validFrequencyText("", kDefaultFInit), "100");
+    EXPECT_EQ(validFrequencyText("x", kDefaultFFinal), "10000");
+    EXPECT_EQ(validFrequencyText("440,5", kDefaultFEdit), "440,5");
 }
 
 TEST(FrequencyTexts, PulsesTextFollowsTheCheckMark)
 {
-    EXPECT_EQ(PulsesTextForPulsedOn(true, "0"), "1");
-    EXPECT_EQ(PulsesTextForPulsedOn(true, "5"), "5");
-    EXPECT_EQ(PulsesTextForPulsedOn(true, "00"), "00");
-    EXPECT_EQ(PulsesTextForPulsedOn(false, "5"), "0");
-    EXPECT_EQ(PulsesTextForPulsedOn(false, "0"), "0");
+    EXPECT_EQ(pulsesTextForPulsedOn(true, "0"), "1");
+    EXPECT_EQ(pulsesTextForPulsedOn(true, "5"), "5");
+    EXPECT_EQ(pulsesTextForPulsedOn(true, "00"), "00");
+    EXPECT_EQ(pulsesTextForPulsedOn(false, "5"), "0");
+    EXPECT_EQ(pulsesTextForPulsedOn(false, "0"), "0");
 }
 
 // ---- the whole chain -----------------------------------------------------------------
@@ -418,11 +418,11 @@ TEST_P(PulsedOnInterplay, KeepsMarkAndTextConsistent)
     const PulsedCase& c = GetParam();
     EngineState state;
     SignalTexts texts;
-    texts.PulsedOn = c.pulsedOn;
-    texts.Pulses = c.pulses;
-    EXPECT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    EXPECT_EQ(texts.PulsedOn, c.pulsedOnAfter);
-    EXPECT_EQ(texts.Pulses, c.pulsesAfter);
+    texts.pulsed = c.pulsedOn;
+    texts.pulses = c.pulses;
+    EXPECT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
+    EXPECT_EQ(texts.pulsed, c.pulsedOnAfter);
+    EXPECT_EQ(texts.pulses, c.pulsesAfter);
     EXPECT_EQ(state.PulsesPerSecond, c.pulsesPerSecond);
 }
 
@@ -438,7 +438,7 @@ TEST(SignalTexts, DerivesTheDefaultSweep)
 {
     EngineState state;
     SignalTexts texts;
-    ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
+    ASSERT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
     EXPECT_EQ(state.SampleRate, 44100);
     EXPECT_EQ(state.PulsesPerSecond, 0);
     EXPECT_EQ(state.DutyFraction, 0.5f);
@@ -451,14 +451,14 @@ TEST(SignalTexts, ReplacesFrequencyTextsThatAreNotNumbers)
 {
     EngineState state;
     SignalTexts texts;
-    texts.fEdit = "1.000,5";
-    texts.fInit = "";
-    texts.fFinal = "abc";
-    texts.SweepPage = false;
-    ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    EXPECT_EQ(texts.fEdit, "1000");
-    EXPECT_EQ(texts.fInit, "100");
-    EXPECT_EQ(texts.fFinal, "10000");
+    texts.frequency = "1.000,5";
+    texts.initialFrequency = "";
+    texts.finalFrequency = "abc";
+    texts.sweep = false;
+    ASSERT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
+    EXPECT_EQ(texts.frequency, "1000");
+    EXPECT_EQ(texts.initialFrequency, "100");
+    EXPECT_EQ(texts.finalFrequency, "10000");
     EXPECT_EQ(state.InitialFreqRatio, 1000.0f / 44100.0f);
 }
 
@@ -466,33 +466,33 @@ TEST(SignalTexts, OutOfRangeKeepsDurationAndFrequencies)
 {
     EngineState state;
     SignalTexts texts;
-    texts.SweepPage = false;
-    ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
+    texts.sweep = false;
+    ASSERT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
     const EngineState before = state;
 
     // Constant page, but fFinal is beyond 5512.5 Hz: steps up to 7 apply, the rest not.
-    texts.FSList = "5512.5";
-    texts.fEdit = "440";
-    texts.Duration = "7";
-    texts.Pulses = "4";
-    texts.DutyCycle = "25";
-    texts.chkPositiveOffset = true;
-    EXPECT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::FrequencyOutOfRange);
+    texts.bandwidth = "5512.5";
+    texts.frequency = "440";
+    texts.duration = "7";
+    texts.pulses = "4";
+    texts.dutyCycle = "25";
+    texts.positiveOffset = true;
+    EXPECT_EQ(applySignalTexts(state, texts), DeriveOutcome::FrequencyOutOfRange);
     EXPECT_EQ(state.SampleRate, 11025);
     EXPECT_EQ(state.PulsesPerSecond, 4);
-    EXPECT_TRUE(texts.PulsedOn);
+    EXPECT_TRUE(texts.pulsed);
     EXPECT_EQ(state.DutyFraction, 0.25f);
     EXPECT_TRUE(state.OffsetEnabled);
     EXPECT_EQ(state.SamplesPerTone, before.SamplesPerTone);
     EXPECT_EQ(state.InitialFreqRatio, before.InitialFreqRatio);
     EXPECT_EQ(state.PhaseIncrement, before.PhaseIncrement);
-    EXPECT_EQ(texts.fFinal, "10000");
+    EXPECT_EQ(texts.finalFrequency, "10000");
 }
 
 TEST(SignalTexts, EmptyBandwidthIsAnError)
 {
     EngineState state;
     SignalTexts texts;
-    texts.FSList = "";
-    EXPECT_THROW(ApplySignalTexts(state, texts), ConversionError);
+    texts.bandwidth = "";
+    EXPECT_THROW(applySignalTexts(state, texts), ConversionError);
 }

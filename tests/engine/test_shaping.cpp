@@ -27,12 +27,12 @@ EngineState derive(const Tone& tone)
 {
     EngineState state;
     SignalTexts texts;
-    texts.SweepPage = false;
-    texts.Duration = "1";
-    texts.chkPositiveOffset = tone.offset;
-    EXPECT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
+    texts.sweep = false;
+    texts.duration = "1";
+    texts.positiveOffset = tone.offset;
+    EXPECT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
     state.LevelFactor = 1.0f;
-    StartTone(state);
+    startTone(state);
     return state;
 }
 
@@ -55,7 +55,7 @@ std::vector<std::uint8_t> plainTone(const Tone& tone)
     EngineState state = derive(tone);
     const std::int32_t width = tone.bits == 16 ? 2 : 1;
     std::vector<std::uint8_t> bytes(static_cast<std::size_t>(state.SamplesPerTone * width));
-    FillBuffer(state, bytes.data(), static_cast<std::int32_t>(bytes.size()),
+    fillBuffer(state, bytes.data(), static_cast<std::int32_t>(bytes.size()),
                {false, tone.waveForm, false, tone.bits});
     return bytes;
 }
@@ -78,7 +78,7 @@ std::vector<std::uint8_t> shapedTone(const Tone& tone, const ShapeSettings& shap
             std::min<std::int64_t>(chunk, state.SamplesPerTone - produced) * shaper.frameBytes());
         more = shaper.fill(buffer.data(), size, state.SamplesPerTone - state.SampleCounter,
                            [&](std::uint8_t* bytes, std::int32_t n) {
-                               return FillBuffer(state, bytes, n, settings);
+                               return fillBuffer(state, bytes, n, settings);
                            });
         result.insert(result.end(), buffer.begin(), buffer.begin() + size);
         produced += size / shaper.frameBytes();
@@ -106,7 +106,7 @@ class RampedTone : public testing::TestWithParam<RampCase> {};
 TEST_P(RampedTone, EqualsThePlainToneTimesTheEnvelopeAtBothEnds)
 {
     const Tone tone = GetParam().tone;
-    const std::int32_t ramp = RampSamples(10, 44100);
+    const std::int32_t ramp = rampSamples(10, 44100);
     ASSERT_EQ(ramp, 441);
     const auto plain = values(plainTone(tone), tone.bits);
     const auto ramped = values(

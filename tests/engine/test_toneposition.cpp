@@ -37,10 +37,10 @@ EngineState startOf(const ToneCase& c)
     state.SamplesPerTone = kLength;
     state.PulsesPerSecond = c.pulsesPerSecond;
     state.DutyFraction = 0.3f;
-    DeriveFrequencies(state, c.sweep, "1234.5", "100", "3900", c.logarithmic);
+    deriveFrequencies(state, c.sweep, "1234.5", "100", "3900", c.logarithmic);
     if (c.leftoverIncrement != 0)
         state.PhaseIncrement = c.leftoverIncrement;
-    StartTone(state);
+    startTone(state);
     return state;
 }
 
@@ -54,11 +54,11 @@ FillSettings settingsOf(const ToneCase& c)
 // last computed sample.
 EngineState filledFor(EngineState state, const FillSettings& settings, std::uint64_t frames)
 {
-    if (!settings.Loop)
+    if (!settings.loop)
         frames = std::min<std::uint64_t>(frames, static_cast<std::uint64_t>(kLength - 1));
-    const std::int32_t width = settings.Quantization == 16 ? 2 : 1;
+    const std::int32_t width = settings.quantization == 16 ? 2 : 1;
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(frames) * width);
-    FillBufferReference(state, buffer.data(), static_cast<std::int32_t>(buffer.size()), settings);
+    fillBufferReference(state, buffer.data(), static_cast<std::int32_t>(buffer.size()), settings);
     return state;
 }
 
@@ -74,23 +74,23 @@ TEST_P(TonePositions, FollowTheEngineSampleBySample)
     for (const std::uint64_t frame : c.frames) {
         SCOPED_TRACE(frame);
         const EngineState engine = filledFor(start, settings, frame);
-        const TonePosition fresh = TonePositionAt(start, settings, frame);
-        EXPECT_EQ(fresh.PhaseIncrement, engine.PhaseIncrement);
-        EXPECT_EQ(FrequencyHz(fresh.PhaseIncrement, kRate),
-                  FrequencyHz(engine.PhaseIncrement, kRate));
+        const TonePosition fresh = tonePositionAt(start, settings, frame);
+        EXPECT_EQ(fresh.phaseIncrement, engine.PhaseIncrement);
+        EXPECT_EQ(frequencyHz(fresh.phaseIncrement, kRate),
+                  frequencyHz(engine.PhaseIncrement, kRate));
         if (c.loop) {
-            EXPECT_EQ(fresh.SampleCounter, engine.SampleCounter);
-            EXPECT_EQ(fresh.Pass, static_cast<std::int64_t>(frame / kLength));
+            EXPECT_EQ(fresh.sampleCounter, engine.SampleCounter);
+            EXPECT_EQ(fresh.pass, static_cast<std::int64_t>(frame / kLength));
         } else {
-            EXPECT_EQ(fresh.SampleCounter, std::min<std::uint64_t>(frame, kLength));
-            EXPECT_EQ(fresh.Pass, 0);
+            EXPECT_EQ(fresh.sampleCounter, std::min<std::uint64_t>(frame, kLength));
+            EXPECT_EQ(fresh.pass, 0);
         }
         // Moving on from the last answer gives the same answer.
         const TonePosition onward =
-            TonePositionAt(start, settings, frame, havePrevious ? &previous : nullptr);
-        EXPECT_EQ(onward.PhaseIncrement, fresh.PhaseIncrement);
-        EXPECT_EQ(onward.SampleCounter, fresh.SampleCounter);
-        EXPECT_EQ(onward.Pass, fresh.Pass);
+            tonePositionAt(start, settings, frame, havePrevious ? &previous : nullptr);
+        EXPECT_EQ(onward.phaseIncrement, fresh.phaseIncrement);
+        EXPECT_EQ(onward.sampleCounter, fresh.sampleCounter);
+        EXPECT_EQ(onward.pass, fresh.pass);
         previous = onward;
         havePrevious = true;
     }
@@ -107,11 +107,11 @@ TEST_P(TonePositions, FollowTheEngineFromAStatePartWay)
     const EngineState state = filledFor(start, settings, partWay);
     for (const std::uint64_t frame : c.frames) {
         SCOPED_TRACE(frame);
-        const TonePosition fromStart = TonePositionAt(start, settings, frame);
-        const TonePosition fromState = TonePositionAt(state, settings, frame - partWay);
-        EXPECT_EQ(fromState.PhaseIncrement, fromStart.PhaseIncrement);
-        EXPECT_EQ(fromState.SampleCounter, fromStart.SampleCounter);
-        EXPECT_EQ(fromState.Pass, fromStart.Pass - static_cast<std::int64_t>(partWay / kLength));
+        const TonePosition fromStart = tonePositionAt(start, settings, frame);
+        const TonePosition fromState = tonePositionAt(state, settings, frame - partWay);
+        EXPECT_EQ(fromState.phaseIncrement, fromStart.phaseIncrement);
+        EXPECT_EQ(fromState.sampleCounter, fromStart.sampleCounter);
+        EXPECT_EQ(fromState.pass, fromStart.pass - static_cast<std::int64_t>(partWay / kLength));
     }
 }
 
@@ -185,17 +185,17 @@ TEST(TonePosition, FollowsATonesFieldsChangedWhileItPlays)
         SCOPED_TRACE(change.name);
         EngineState changed = playing;
         changed.SamplesPerTone = change.length;
-        DeriveFrequencies(changed, true, "1234.5", change.initial, change.final,
+        deriveFrequencies(changed, true, "1234.5", change.initial, change.final,
                           change.logarithmic);
         for (const std::uint64_t frame : {0, 1, 499, 500, 501, 4000, 4001, 20000}) {
             SCOPED_TRACE(frame);
             EngineState engine = changed;
             std::vector<std::uint8_t> buffer(frame * 2);
-            FillBufferReference(engine, buffer.data(), static_cast<std::int32_t>(buffer.size()),
+            fillBufferReference(engine, buffer.data(), static_cast<std::int32_t>(buffer.size()),
                                 settings);
-            const TonePosition at = TonePositionAt(changed, settings, frame);
-            EXPECT_EQ(at.PhaseIncrement, engine.PhaseIncrement);
-            EXPECT_EQ(at.SampleCounter, engine.SampleCounter);
+            const TonePosition at = tonePositionAt(changed, settings, frame);
+            EXPECT_EQ(at.phaseIncrement, engine.PhaseIncrement);
+            EXPECT_EQ(at.sampleCounter, engine.SampleCounter);
         }
     }
 }
@@ -205,21 +205,21 @@ TEST(TonePosition, BackwardsFromAnEarlierAnswerStartsAgain)
     const ToneCase c{"", true, true, true, 16, 0, 0, {}};
     const EngineState start = startOf(c);
     const FillSettings settings = settingsOf(c);
-    const TonePosition late = TonePositionAt(start, settings, kLength + 5000);
-    const TonePosition early = TonePositionAt(start, settings, 1000, &late);
-    EXPECT_EQ(early.PhaseIncrement, filledFor(start, settings, 1000).PhaseIncrement);
-    EXPECT_EQ(early.Pass, 0);
+    const TonePosition late = tonePositionAt(start, settings, kLength + 5000);
+    const TonePosition early = tonePositionAt(start, settings, 1000, &late);
+    EXPECT_EQ(early.phaseIncrement, filledFor(start, settings, 1000).PhaseIncrement);
+    EXPECT_EQ(early.pass, 0);
 }
 
 TEST(TonePosition, FrequencyOfTheInitialIncrementIsTheEnteredOne)
 {
     const ToneCase c{"", true, true, false, 16, 0, 0, {}};
     const EngineState start = startOf(c);
-    EXPECT_NEAR(FrequencyHz(TonePositionAt(start, settingsOf(c), 0).PhaseIncrement, kRate), 100.0,
+    EXPECT_NEAR(frequencyHz(tonePositionAt(start, settingsOf(c), 0).phaseIncrement, kRate), 100.0,
                 1e-3);
     // The sweep's factor is a float, whose rounding the 24000 steps compound: the end
     // lies a few hertz off the entered final frequency, and the engine plays it there.
-    EXPECT_NEAR(FrequencyHz(TonePositionAt(start, settingsOf(c), kLength).PhaseIncrement, kRate),
+    EXPECT_NEAR(frequencyHz(tonePositionAt(start, settingsOf(c), kLength).phaseIncrement, kRate),
                 3900.0, 3900.0 * 0.002);
 }
 

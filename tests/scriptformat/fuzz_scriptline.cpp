@@ -43,9 +43,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string second = newline == std::string::npos ? "" : input.substr(newline + 1);
 
     GeneratorFieldStore store;
-    SplitScriptLine(first, store);
+    splitScriptLine(first, store);
     const GeneratorFieldStore before = store;
-    SplitScriptLine(second, store);
+    splitScriptLine(second, store);
 
     std::size_t begin = 0;
     std::size_t end = second.size();
@@ -64,8 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     EditorFields fields;
-    SplitScriptLine(first, fields);
-    SplitScriptLine(second, fields);
+    splitScriptLine(first, fields);
+    splitScriptLine(second, fields);
     const std::size_t editorReached =
         static_cast<std::size_t>(std::count(second.begin(), second.end(), ' ')) + 1;
     if (editorReached <= EditorFields::kCapacity) {
@@ -74,8 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             check(fields.field(static_cast<int>(i)).empty(), "editor kept an unreached field");
     }
 
-    const ScriptCommand exact = MatchScriptCommand(fields.field(1), ScriptVariant::Generator);
-    const ScriptCommand folded = MatchScriptCommand(fields.field(1), ScriptVariant::Editor);
+    const ScriptCommand exact = matchScriptCommand(fields.field(1), ScriptVariant::Generator);
+    const ScriptCommand folded = matchScriptCommand(fields.field(1), ScriptVariant::Editor);
     check(exact == ScriptCommand::None || exact == folded, "matchers disagree on a command");
     return 0;
 }

@@ -17,10 +17,10 @@ TEST_P(StrToIntTest, ConvertsOrRefuses)
 {
     const auto& c = GetParam();
     if (c.value) {
-        EXPECT_EQ(StrToInt(c.text), *c.value) << c.text;
+        EXPECT_EQ(strToInt(c.text), *c.value) << c.text;
     } else {
         try {
-            StrToInt(c.text);
+            strToInt(c.text);
             ADD_FAILURE() << "accepted '" << c.text << "'";
         } catch (const ConversionError& e) {
             EXPECT_EQ(e.what(), "'" + std::string(c.text) + "' is not a valid integer value");

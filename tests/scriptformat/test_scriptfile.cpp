@@ -58,7 +58,7 @@ TEST(ScriptFile, WritesWorkedExampleByteForByte)
 {
     TempFolder folder;
     const auto path = folder / "example.vns";
-    WriteScriptFile(path, workedExample());
+    writeScriptFile(path, workedExample());
     EXPECT_EQ(readBytes(path),
               readBytes(std::filesystem::path(VARNEL_TEST_DATA) / "worked_example.vns"));
 }
@@ -68,7 +68,7 @@ TEST(ScriptFile, ReplacesExistingFile)
     TempFolder folder;
     const auto path = folder / "script.vns";
     writeBytes(path, std::string(500, 'x'));
-    WriteScriptFile(path, {command(SC::End)});
+    writeScriptFile(path, {command(SC::End)});
     EXPECT_EQ(readBytes(path), "rem Varnel Generator Script for Version 1.42 and 2\r\nend\r\n");
 }
 
@@ -79,9 +79,9 @@ TEST(ScriptFile, RefusesCommandsThatAreNoLines)
     TempFolder folder;
     const auto path = folder / "script.vns";
     writeBytes(path, "old");
-    EXPECT_THROW(WriteScriptFile(path, {tone("440", "5", "100"), command(SC::Rem)}),
+    EXPECT_THROW(writeScriptFile(path, {tone("440", "5", "100"), command(SC::Rem)}),
                  std::invalid_argument);
-    EXPECT_THROW(WriteScriptFile(path, {command(SC::None)}), std::invalid_argument);
+    EXPECT_THROW(writeScriptFile(path, {command(SC::None)}), std::invalid_argument);
     EXPECT_EQ(readBytes(path), "old");
 }
 
@@ -89,7 +89,7 @@ TEST(ScriptFile, FailedSaveOverFolderThrowsFileError)
 {
     TempFolder folder;
     std::filesystem::create_directory(folder / "script.vns");
-    EXPECT_THROW(WriteScriptFile(folder / "script.vns", workedExample()), FileError);
+    EXPECT_THROW(writeScriptFile(folder / "script.vns", workedExample()), FileError);
     EXPECT_TRUE(std::filesystem::is_directory(folder / "script.vns"));
 }
 
@@ -142,7 +142,7 @@ protected:
     void SetUp() override
     {
         m_path = m_folder / "script.vns";
-        WriteScriptFile(m_path, m_lines);
+        writeScriptFile(m_path, m_lines);
     }
 
     // Pulse texts of unpulsed lines are written as "0 0", so they start out that way.
@@ -162,7 +162,7 @@ TEST_F(ReadBackTest, EditorReadsWhatWasWritten)
     std::vector<ScriptLineValues> read;
     EditorFields fields;
     for (int line = 1; line < 100; ++line) {
-        SplitScriptLine(reader.readLine(), fields);
+        splitScriptLine(reader.readLine(), fields);
         ScriptLineValues values =
             read.size() < m_lines.size() ? m_lines[read.size()] : ScriptLineValues();
         const auto command = applyEditorLine(fields, values);
@@ -191,7 +191,7 @@ TEST_F(ReadBackTest, GeneratorReadsWhatWasWritten)
             values.pulses = f.field(4);
             values.dutyCycle = f.field(5);
             values.level = f.field(6);
-            values.pulsed = StrToInt(f.field(4)) > 0;
+            values.pulsed = strToInt(f.field(4)) > 0;
         } else if (step.command == SC::Sweep) {
             values.frequency = f.field(2);
             values.finalFrequency = f.field(3);
@@ -199,7 +199,7 @@ TEST_F(ReadBackTest, GeneratorReadsWhatWasWritten)
             values.pulses = f.field(5);
             values.dutyCycle = f.field(6);
             values.level = f.field(7);
-            values.pulsed = StrToInt(f.field(5)) > 0;
+            values.pulsed = strToInt(f.field(5)) > 0;
             values.logarithmic = f.field(8) == "1";
         } else if (step.command == SC::Delay) {
             values.duration = f.field(2);

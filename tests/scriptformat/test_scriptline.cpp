@@ -58,12 +58,12 @@ TEST_P(SplitTest, SplitsAsEachReaderDoes)
 {
     const auto& c = GetParam();
     GeneratorFieldStore store;
-    SplitScriptLine(words(9, "p"), store);
+    splitScriptLine(words(9, "p"), store);
     EditorFields fields;
-    SplitScriptLine(words(25, "q"), fields);
+    splitScriptLine(words(25, "q"), fields);
 
-    SplitScriptLine(c.line, store);
-    SplitScriptLine(c.line, fields);
+    splitScriptLine(c.line, store);
+    splitScriptLine(c.line, fields);
     EXPECT_EQ(generatorFields(store), c.generator);
     EXPECT_EQ(editorFields(fields), padded(c.editor, EditorFields::kCapacity));
 }
@@ -136,8 +136,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(GeneratorFieldStore, LinesBuildOnEachOther)
 {
     GeneratorFieldStore store;
-    SplitScriptLine("sweep 100 1000 10 0 50 80 1 ", store);
-    SplitScriptLine("tone 440 5", store);
+    splitScriptLine("sweep 100 1000 10 0 50 80 1 ", store);
+    splitScriptLine("tone 440 5", store);
     EXPECT_EQ(store.field(2), "440");
     EXPECT_EQ(store.field(3), "5");
     EXPECT_EQ(store.field(4), "10");
@@ -157,8 +157,8 @@ class MatchTest : public testing::TestWithParam<MatchCase> {};
 TEST_P(MatchTest, MatchesAsEachReaderDoes)
 {
     const auto& c = GetParam();
-    EXPECT_EQ(MatchScriptCommand(c.word, ScriptVariant::Generator), c.generator) << c.word;
-    EXPECT_EQ(MatchScriptCommand(c.word, ScriptVariant::Editor), c.editor) << c.word;
+    EXPECT_EQ(matchScriptCommand(c.word, ScriptVariant::Generator), c.generator) << c.word;
+    EXPECT_EQ(matchScriptCommand(c.word, ScriptVariant::Editor), c.editor) << c.word;
 }
 
 using SC = ScriptCommand;
@@ -192,7 +192,7 @@ TEST_P(EditorLineTest, SetsTheValuesOfItsCommand)
 {
     const auto& c = GetParam();
     EditorFields fields;
-    SplitScriptLine(c.line, fields);
+    splitScriptLine(c.line, fields);
     ScriptLineValues values = kSlot;
     EXPECT_EQ(applyEditorLine(fields, values), c.command);
     EXPECT_EQ(values, c.values);
@@ -255,7 +255,7 @@ TEST_P(BadPulsesTest, SetsValuesBeforeThePulsesField)
 {
     const auto& c = GetParam();
     EditorFields fields;
-    SplitScriptLine(c.line, fields);
+    splitScriptLine(c.line, fields);
     ScriptLineValues values = kSlot;
     try {
         applyEditorLine(fields, values);
@@ -311,10 +311,10 @@ TEST_P(LineViewTest, NamesEachFieldOfItsCommand)
 {
     const auto& c = GetParam();
     GeneratorFieldStore store;
-    SplitScriptLine(c.line, store);
+    splitScriptLine(c.line, store);
     EditorFields fields;
-    SplitScriptLine(c.line, fields);
-    const ScriptCommand command = MatchScriptCommand(store.field(1), ScriptVariant::Generator);
+    splitScriptLine(c.line, fields);
+    const ScriptCommand command = matchScriptCommand(store.field(1), ScriptVariant::Generator);
     EXPECT_EQ(namedValues(command, store), c.values);
     EXPECT_EQ(namedValues(command, fields), c.values);
     if (command == SC::Sweep) {
@@ -346,8 +346,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(LineViews, GeneratorShortLineKeepsTheFieldsBefore)
 {
     GeneratorFieldStore store;
-    SplitScriptLine("sweep 20 20000 10 4 30 90 1", store);
-    SplitScriptLine("sweep 50 500", store);
+    splitScriptLine("sweep 20 20000 10 4 30 90 1", store);
+    splitScriptLine("sweep 50 500", store);
     const SweepLineFields sweep(store);
     EXPECT_EQ(sweep.initialFrequency(), "50");
     EXPECT_EQ(sweep.finalFrequency(), "500");

@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (const TimelineOutput& output : {TimelineOutput{}, TimelineOutput{"5512.5", 8, 4096, 2},
                                          TimelineOutput{"48000", 16, 64536, 3, true}}) {
         GeneratorScriptCursor cursor{TextLineReader(script)};
-        const Timeline timeline = ScriptTimeline(cursor, output);
+        const Timeline timeline = scriptTimeline(cursor, output);
         check(!timeline.rows.empty(), "no rows");
         double now = 0;
         bool error = false;

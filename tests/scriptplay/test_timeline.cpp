@@ -13,16 +13,16 @@
 #include <vector>
 
 using namespace varnel::timeline;
-using varnel::engine::ApplySignalTexts;
+using varnel::engine::applySignalTexts;
 using varnel::engine::DeriveOutcome;
 using varnel::engine::EngineState;
-using varnel::engine::FillBuffer;
+using varnel::engine::fillBuffer;
 using varnel::engine::FillSettings;
 using varnel::engine::kMaxFillBytes;
 using varnel::engine::kTwoPi;
-using varnel::engine::OutputFillBytes;
+using varnel::engine::outputFillBytes;
 using varnel::engine::SignalTexts;
-using varnel::engine::StartTone;
+using varnel::engine::startTone;
 using varnel::engine::WaveForm;
 using varnel::script::GeneratorFieldStore;
 using varnel::script::GeneratorScriptCursor;
@@ -34,7 +34,7 @@ namespace {
 // The words are string literals, so the view's data ends with a null.
 const char* word(ScriptCommand command)
 {
-    const std::string_view text = varnel::script::ScriptCommandWord(command);
+    const std::string_view text = varnel::script::scriptCommandWord(command);
     return text.empty() ? "invalid" : text.data();
 }
 
@@ -79,7 +79,7 @@ std::string describe(const TimelineRow& row)
 Timeline timelineOf(const std::string& script, const TimelineOutput& output = {})
 {
     GeneratorScriptCursor cursor{TextLineReader(script)};
-    return ScriptTimeline(cursor, output);
+    return scriptTimeline(cursor, output);
 }
 
 std::string readFile(const std::string& path)
@@ -277,26 +277,26 @@ TEST_P(TimelineSweepEnd, IsTheEngines)
     GeneratorScriptCursor cursor{TextLineReader(c.line)};
     const GeneratorFieldStore fields = cursor.nextLine().fields;
     SignalTexts texts;
-    texts.FSList = c.output.FSList;
-    texts.fInit = fields.field(2);
-    texts.fFinal = fields.field(3);
-    texts.Duration = fields.field(4);
-    texts.Pulses = fields.field(5);
-    texts.DutyCycle = fields.field(6);
-    texts.Logarithmic = fields.field(8) == "1";
+    texts.bandwidth = c.output.bandwidth;
+    texts.initialFrequency = fields.field(2);
+    texts.finalFrequency = fields.field(3);
+    texts.duration = fields.field(4);
+    texts.pulses = fields.field(5);
+    texts.dutyCycle = fields.field(6);
+    texts.logarithmic = fields.field(8) == "1";
     EngineState state;
-    ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    const FillSettings settings{false, WaveForm::Sine, true, c.output.Quantization};
-    const std::int32_t width = c.output.Quantization == 16 ? 2 : 1;
+    ASSERT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
+    const FillSettings settings{false, WaveForm::Sine, true, c.output.quantization};
+    const std::int32_t width = c.output.quantization == 16 ? 2 : 1;
     const auto hertz = [&state](double increment) {
         return static_cast<double>(increment / kTwoPi * state.SampleRate);
     };
 
-    StartTone(state);
+    startTone(state);
     EXPECT_NEAR(*timeline.rows[0].freqStart, hertz(state.PhaseIncrement), 1e-9);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(state.SamplesPerTone * width));
-    FillBuffer(state, buffer.data(), (state.SamplesPerTone - 1) * width, settings);
-    if (c.output.Quantization == 16) {
+    fillBuffer(state, buffer.data(), (state.SamplesPerTone - 1) * width, settings);
+    if (c.output.quantization == 16) {
         EXPECT_NEAR(*timeline.rows[0].freqEnd, hertz(state.PhaseIncrement), 1e-6);
     }
 }
@@ -328,19 +328,19 @@ TEST_P(TimelineStart, RefusedExactlyWhenTheFirstFillEndsTheTone)
     const Timeline timeline =
         timelineOf(std::string("tone 440 ") + c.duration + " 0 0 100\r\nend\r\n", c.output);
     SignalTexts texts;
-    texts.FSList = c.output.FSList;
-    texts.SweepPage = false;
-    texts.fEdit = "440";
-    texts.Duration = c.duration;
+    texts.bandwidth = c.output.bandwidth;
+    texts.sweep = false;
+    texts.frequency = "440";
+    texts.duration = c.duration;
     EngineState state;
-    ASSERT_EQ(ApplySignalTexts(state, texts), DeriveOutcome::Derived);
-    StartTone(state);
-    const std::int32_t width = c.output.Quantization == 16 ? 2 : 1;
-    const std::int32_t bytes = OutputFillBytes(c.output.BufferSize, width);
+    ASSERT_EQ(applySignalTexts(state, texts), DeriveOutcome::Derived);
+    startTone(state);
+    const std::int32_t width = c.output.quantization == 16 ? 2 : 1;
+    const std::int32_t bytes = outputFillBytes(c.output.bufferSize, width);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(bytes));
     const bool starts =
-        FillBuffer(state, buffer.data(), bytes,
-                   FillSettings{false, WaveForm::Sine, false, c.output.Quantization});
+        fillBuffer(state, buffer.data(), bytes,
+                   FillSettings{false, WaveForm::Sine, false, c.output.quantization});
     EXPECT_EQ(timeline.rows[0].endsWithError, !starts);
     EXPECT_EQ(timeline.rows.size(), starts ? 2u : 1u);
 }
@@ -359,12 +359,12 @@ INSTANTIATE_TEST_SUITE_P(Table, TimelineStart,
 
 TEST(OutputFillBytes, WholeFramesWithinTheLimits)
 {
-    EXPECT_EQ(OutputFillBytes(16384, 2), 16384);
-    EXPECT_EQ(OutputFillBytes(64536, 2), 64536);
-    EXPECT_EQ(OutputFillBytes(4097, 2), 4096);
-    EXPECT_EQ(OutputFillBytes(100, 2), 512);
-    EXPECT_EQ(OutputFillBytes(-5, 1), 512);
-    EXPECT_EQ(OutputFillBytes(513, 3), 513);
-    EXPECT_EQ(OutputFillBytes(100, 3), 513);
-    EXPECT_EQ(OutputFillBytes(1 << 30, 2), kMaxFillBytes);
+    EXPECT_EQ(outputFillBytes(16384, 2), 16384);
+    EXPECT_EQ(outputFillBytes(64536, 2), 64536);
+    EXPECT_EQ(outputFillBytes(4097, 2), 4096);
+    EXPECT_EQ(outputFillBytes(100, 2), 512);
+    EXPECT_EQ(outputFillBytes(-5, 1), 512);
+    EXPECT_EQ(outputFillBytes(513, 3), 513);
+    EXPECT_EQ(outputFillBytes(100, 3), 513);
+    EXPECT_EQ(outputFillBytes(1 << 30, 2), kMaxFillBytes);
 }

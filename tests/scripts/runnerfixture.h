@@ -43,7 +43,7 @@ public:
 
 // Answers the script chooser with the path chosen beforehand and records the programs
 // started instead of starting them.
-class FakeRunnerPlatform : public varnel::scripts::ScriptRunnerPlatform {
+class FakeRunnerPlatform : public varnel::scriptrun::ScriptRunnerPlatform {
 public:
     explicit FakeRunnerPlatform(std::function<QString()> choose) : m_choose(std::move(choose)) {}
     QString chooseScriptFile(QWidget*) override { return m_choose(); }
@@ -79,21 +79,21 @@ public:
         auto recording = std::make_unique<RecordingMessages>();
         messages = recording.get();
         auto messagesOwner =
-            std::make_unique<varnel::scripts::TallyingMessageBoxes>(std::move(recording));
+            std::make_unique<varnel::scriptrun::TallyingMessageBoxes>(std::move(recording));
         tallied = messagesOwner.get();
         window = std::make_unique<varnel::shell::TfrmGenerator>(
             varnel::shell::TfrmGenerator::Dependencies{
                 std::move(deviceOwner),
                 std::make_unique<varnel::settings::QSettingsStore>(settingsPath),
                 std::move(messagesOwner), nullptr, QString()});
-        frmScript = std::make_unique<varnel::scripts::TfrmScript>(*window);
+        frmScript = std::make_unique<varnel::scriptrun::TfrmScript>(*window);
         auto platformOwner = std::make_unique<FakeRunnerPlatform>([this] {
             chooserSawActiveOutput = window->AudioOut1().Active();
             return chosenFile;
         });
         platform = platformOwner.get();
-        runner = std::make_unique<varnel::scripts::ScriptRunner>(*window, *frmScript, *tallied,
-                                                                 std::move(platformOwner));
+        runner = std::make_unique<varnel::scriptrun::ScriptRunner>(*window, *frmScript, *tallied,
+                                                                   std::move(platformOwner));
         // Connected as the program connects them.
         varnel::app::connectScriptRun(*window, *frmScript, *runner);
 
@@ -134,10 +134,10 @@ public:
     QTemporaryDir dir;
     varnel::testing::VirtualAudioDevice* device = nullptr;
     RecordingMessages* messages = nullptr;
-    varnel::scripts::TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
+    varnel::scriptrun::TallyingMessageBoxes* tallied = nullptr; // passes every box on to `messages`
     std::unique_ptr<varnel::shell::TfrmGenerator> window;
-    std::unique_ptr<varnel::scripts::TfrmScript> frmScript;
-    std::unique_ptr<varnel::scripts::ScriptRunner> runner;
+    std::unique_ptr<varnel::scriptrun::TfrmScript> frmScript;
+    std::unique_ptr<varnel::scriptrun::ScriptRunner> runner;
 
     QString chosenFile;
     bool chooserSawActiveOutput = false;

@@ -90,15 +90,15 @@ private slots:
             QVERIFY2(f.messages->notices.isEmpty(), qPrintable(f.messages->notices.join('\n')));
 
             ScriptOutput output;
-            output.FSList = varnel::engine::kBandwidthTexts[fs];
-            output.Quantization = varnel::engine::kResolutions[soundQ];
-            output.Buffers = {varnel::engine::kBufferSizes[bufferSize],
+            output.bandwidth = varnel::engine::kBandwidthTexts[fs];
+            output.quantization = varnel::engine::kResolutions[soundQ];
+            output.buffers = {varnel::engine::kBufferSizes[bufferSize],
                               varnel::engine::kBufferCounts[buffers], exact};
             if (!extra.isEmpty()) {
-                output.RampMs = 10;
-                output.Channels = varnel::engine::OutputChannels::Right;
+                output.rampMs = 10;
+                output.channels = varnel::engine::OutputChannels::Right;
             }
-            output.AsPlayed = true;
+            output.asPlayed = true;
             GeneratorScriptCursor cursor{TextLineReader(script.toStdString())};
             MemorySink sink;
             QStringList reports;

@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-using namespace varnel::scripts;
+using namespace varnel::scriptrun;
 
 namespace {
 
@@ -135,7 +135,7 @@ private slots:
         QFETCH(QString, name);
         QFETCH(QString, reason);
         const QString parameter = name.isEmpty() ? name : dir.filePath(name);
-        QCOMPARE(varnel::scripts::unplayableScriptReason(parameter),
+        QCOMPARE(varnel::scriptrun::unplayableScriptReason(parameter),
                  reason.isEmpty() ? reason : reason.arg(parameter));
     }
 

@@ -64,14 +64,14 @@ struct Output {
         const std::int32_t channelCount = channels == 0 ? 1 : 2;
         const std::int32_t frameBytes = (soundQ == 1 ? 2 : 1) * channelCount;
         WindowSettings settings;
-        settings.FSList = std::string(varnel::engine::kBandwidthTexts[fs]);
-        settings.chkPositiveOffset = offset;
-        settings.BufferFrames =
-            varnel::engine::OutputFillBytes(varnel::engine::kBufferSizes[bufferSize] * channelCount,
+        settings.bandwidth = std::string(varnel::engine::kBandwidthTexts[fs]);
+        settings.positiveOffset = offset;
+        settings.bufferFrames =
+            varnel::engine::outputFillBytes(varnel::engine::kBufferSizes[bufferSize] * channelCount,
                                             frameBytes) /
             frameBytes;
-        settings.NumBuffers = varnel::engine::kBufferCounts[buffers];
-        settings.ExactLength = exact;
+        settings.numBuffers = varnel::engine::kBufferCounts[buffers];
+        settings.exactLength = exact;
         return settings;
     }
 };
@@ -104,16 +104,16 @@ Fields replayFields(const ScriptedWindow& window)
 {
     const varnel::engine::SignalTexts& texts = window.texts();
     const auto text = [](const std::string& field) { return QString::fromStdString(field); };
-    return {text(texts.fEdit),
-            text(texts.fInit),
-            text(texts.fFinal),
-            text(texts.Duration),
-            text(texts.Pulses),
-            text(texts.DutyCycle),
+    return {text(texts.frequency),
+            text(texts.initialFrequency),
+            text(texts.finalFrequency),
+            text(texts.duration),
+            text(texts.pulses),
+            text(texts.dutyCycle),
             text(window.amplitudeText()),
-            texts.PulsedOn,
-            texts.Logarithmic,
-            texts.SweepPage};
+            texts.pulsed,
+            texts.logarithmic,
+            texts.sweep};
 }
 
 // Every value a line derives, exactly (floating point in hexadecimal); not the phase, the

@@ -28,7 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-using namespace varnel::scripts;
+using namespace varnel::scriptrun;
 using varnel::shell::TfrmGenerator;
 using varnel::testing::kSoundcardErrorLead;
 

@@ -90,16 +90,16 @@ private slots:
         // The engine's fills of 2048 samples up to the one that ends the tone.
         EngineState state;
         SignalTexts texts;
-        texts.SweepPage = control<QTabWidget>(w, "SignalType")->currentIndex() == 1;
-        texts.Logarithmic = control<QCheckBox>(w, "Logarithmic")->isChecked();
-        texts.FSList = "22050";
-        texts.Duration = "1";
-        QVERIFY(ApplySignalTexts(state, texts) == DeriveOutcome::Derived);
-        StartTone(state);
+        texts.sweep = control<QTabWidget>(w, "SignalType")->currentIndex() == 1;
+        texts.logarithmic = control<QCheckBox>(w, "Logarithmic")->isChecked();
+        texts.bandwidth = "22050";
+        texts.duration = "1";
+        QVERIFY(applySignalTexts(state, texts) == DeriveOutcome::Derived);
+        startTone(state);
         std::vector<std::uint8_t> expected;
         std::vector<std::uint8_t> buffer(4096);
-        while (FillBuffer(state, buffer.data(), 4096,
-                          {false, varnel::engine::WaveForm::Sine, texts.SweepPage, 16}))
+        while (fillBuffer(state, buffer.data(), 4096,
+                          {false, varnel::engine::WaveForm::Sine, texts.sweep, 16}))
             expected.insert(expected.end(), buffer.begin(), buffer.end());
         QVERIFY(f.backend->playedData() == expected);
         QCOMPARE(f.backend->openedFormat().channels, 1);

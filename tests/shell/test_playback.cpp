@@ -68,7 +68,7 @@ int peakFrom(const std::vector<std::uint8_t>& played, std::size_t fromSample = 0
 // The peak a full-scale sine has at this level.
 int peakAtLevel(int level)
 {
-    return static_cast<int>(std::lround(32767.0 * varnel::engine::LevelFactorForLevel(level)));
+    return static_cast<int>(std::lround(32767.0 * varnel::engine::levelFactorForLevel(level)));
 }
 
 } // namespace
@@ -521,9 +521,9 @@ private slots:
         w.engine().SampleCounter = w.engine().SamplesPerTone - 100;
         varnel::engine::EngineState reference = w.engine();
         std::vector<std::uint8_t> expected(4096, 0);
-        const bool expectedMore = varnel::engine::FillBuffer(
+        const bool expectedMore = varnel::engine::fillBuffer(
             reference, expected.data(), 4096,
-            {loop, varnel::engine::WaveFormOfItem(waveForm), sweepPage, 16});
+            {loop, varnel::engine::waveFormOfItem(waveForm), sweepPage, 16});
 
         std::vector<std::uint8_t> played(4096, 0);
         std::int32_t size = 4096;

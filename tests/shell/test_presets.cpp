@@ -18,7 +18,7 @@
 #include <filesystem>
 
 using namespace varnel::shell;
-using varnel::engine::DeriveSamplesPerTone;
+using varnel::engine::deriveSamplesPerTone;
 using varnel::settings::encodeToneSettings;
 using varnel::settings::MemoryPresetTable;
 using varnel::settings::MemoryRecord;
@@ -231,7 +231,7 @@ private slots:
 
         QCOMPARE(applied, runs);
         QCOMPARE(w.engine().SamplesPerTone,
-                 runs > 0 ? DeriveSamplesPerTone("7", w.engine().SampleRate) : samplesBefore);
+                 runs > 0 ? deriveSamplesPerTone("7", w.engine().SampleRate) : samplesBefore);
         QCOMPARE(w.engine().PulsesPerSecond, 0);
         QVERIFY(!control<QCheckBox>(w, "PulsedOn")->isChecked());
         QCOMPARE(w.engine().OffsetEnabled, runs > 0 && offset);

@@ -53,13 +53,13 @@ EngineState referenceAt(const ReadoutCase& c, std::uint64_t heard)
     EngineState state;
     state.SampleRate = kRate;
     state.SamplesPerTone = static_cast<std::int32_t>(kLength);
-    DeriveFrequencies(state, c.page == "sweep", "1234.5", "100", "10000", c.logarithmic);
-    StartTone(state);
+    deriveFrequencies(state, c.page == "sweep", "1234.5", "100", "10000", c.logarithmic);
+    startTone(state);
     const FillSettings settings{c.loop, WaveForm::Sine, c.page == "sweep", 16};
     if (!c.loop)
         heard = std::min(heard, kLength - 1);
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(heard) * 2);
-    FillBufferReference(state, buffer.data(), static_cast<std::int32_t>(buffer.size()), settings);
+    fillBufferReference(state, buffer.data(), static_cast<std::int32_t>(buffer.size()), settings);
     return state;
 }
 
@@ -140,11 +140,11 @@ private slots:
             const EngineState engine = referenceAt(c, heard);
             const auto shown = readout->position();
             QVERIFY(shown);
-            QCOMPARE(shown->PhaseIncrement, engine.PhaseIncrement);
+            QCOMPARE(shown->phaseIncrement, engine.PhaseIncrement);
             const std::uint64_t counter = c.loop ? heard % kLength : std::min(heard, kLength);
-            QCOMPARE(static_cast<std::uint64_t>(shown->SampleCounter), counter);
+            QCOMPARE(static_cast<std::uint64_t>(shown->sampleCounter), counter);
             QCOMPARE(readout->text(),
-                     StatusReadout::readoutText(FrequencyHz(engine.PhaseIncrement, kRate),
+                     StatusReadout::readoutText(frequencyHz(engine.PhaseIncrement, kRate),
                                                 static_cast<double>(counter) / kRate, 2.0,
                                                 w.engine().LevelFactor));
             // Never the fill's position, which is a queue ahead.
@@ -200,15 +200,15 @@ private slots:
         QTest::addColumn<float>("levelFactor");
         QTest::addColumn<QString>("text");
         QTest::addRow("issue example")
-            << 1234.5 << 7.25 << 10.0 << LevelFactorForLevel(94)
+            << 1234.5 << 7.25 << 10.0 << levelFactorForLevel(94)
             << QStringLiteral("1234.5 Hz \u00b7 0:07.2 / 0:10 \u00b7 level \u22126 dB");
         QTest::addRow("full level, start")
-            << 100.0 << 0.0 << 3.0 << LevelFactorForLevel(100)
+            << 100.0 << 0.0 << 3.0 << levelFactorForLevel(100)
             << QStringLiteral("100.0 Hz \u00b7 0:00.0 / 0:03 \u00b7 level 0 dB");
         QTest::addRow("time is cut, not rounded")
-            << 9999.96 << 9.99 << 10.0 << LevelFactorForLevel(0)
+            << 9999.96 << 9.99 << 10.0 << levelFactorForLevel(0)
             << QStringLiteral("10000.0 Hz \u00b7 0:09.9 / 0:10 \u00b7 level \u2212100 dB");
-        QTest::addRow("minutes") << 50.04 << 125.5 << 120.0 << LevelFactorForLevel(57)
+        QTest::addRow("minutes") << 50.04 << 125.5 << 120.0 << levelFactorForLevel(57)
                                  << QStringLiteral(
                                         "50.0 Hz \u00b7 2:05.5 / 2:00 \u00b7 level \u221243 dB");
         QTest::addRow("factor underflowed to 0")

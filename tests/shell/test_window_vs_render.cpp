@@ -192,18 +192,18 @@ private slots:
         // The renderer takes over the window's state and texts as they stand now.
         EngineState rendererState = w.engine();
         ToneTexts tone;
-        tone.signal.FSList = FSList->currentText().toStdString();
-        tone.signal.SweepPage = c.sweep;
-        tone.signal.Logarithmic = Logarithmic->isChecked();
-        tone.signal.PulsedOn = PulsedOn->isChecked();
-        tone.signal.chkPositiveOffset = chkPositiveOffset->isChecked();
-        tone.signal.fEdit = c.fEdit;
-        tone.signal.fInit = c.fInit;
-        tone.signal.fFinal = c.fFinal;
-        tone.signal.Duration = c.duration;
-        tone.signal.Pulses = c.pulses;
-        tone.signal.DutyCycle = c.dutyCycle;
-        tone.Amplitude = c.level;
+        tone.signal.bandwidth = FSList->currentText().toStdString();
+        tone.signal.sweep = c.sweep;
+        tone.signal.logarithmic = Logarithmic->isChecked();
+        tone.signal.pulsed = PulsedOn->isChecked();
+        tone.signal.positiveOffset = chkPositiveOffset->isChecked();
+        tone.signal.frequency = c.fEdit;
+        tone.signal.initialFrequency = c.fInit;
+        tone.signal.finalFrequency = c.fFinal;
+        tone.signal.duration = c.duration;
+        tone.signal.pulses = c.pulses;
+        tone.signal.dutyCycle = c.dutyCycle;
+        tone.level = c.level;
         const DeriveOutcome outcome = prepareTone(rendererState, tone);
 
         // The window: each text written (its change handler runs), then the level field
@@ -227,15 +227,15 @@ private slots:
                                    .arg(QLatin1String(name), QString::fromStdString(window),
                                         QString::fromStdString(renderer));
         };
-        compareText("fEdit", text(fEdit), tone.signal.fEdit);
-        compareText("fInit", text(fInit), tone.signal.fInit);
-        compareText("fFinal", text(fFinal), tone.signal.fFinal);
-        compareText("Pulses", text(Pulses), tone.signal.Pulses);
-        compareText("Amplitude", text(Amplitude), tone.Amplitude);
-        if (PulsedOn->isChecked() != tone.signal.PulsedOn)
+        compareText("fEdit", text(fEdit), tone.signal.frequency);
+        compareText("fInit", text(fInit), tone.signal.initialFrequency);
+        compareText("fFinal", text(fFinal), tone.signal.finalFrequency);
+        compareText("Pulses", text(Pulses), tone.signal.pulses);
+        compareText("Amplitude", text(Amplitude), tone.level);
+        if (PulsedOn->isChecked() != tone.signal.pulsed)
             differences << QStringLiteral("PulsedOn: window %1, renderer %2")
                                .arg(PulsedOn->isChecked())
-                               .arg(tone.signal.PulsedOn);
+                               .arg(tone.signal.pulsed);
         const bool rendererRefused = outcome == DeriveOutcome::FrequencyOutOfRange;
         if (windowRefused != rendererRefused)
             differences << QStringLiteral("frequency range: window %1, renderer %2")

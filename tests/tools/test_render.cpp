@@ -170,7 +170,7 @@ std::vector<short> engineSamples(ToneTexts tone)
     MemorySink sink;
     renderTone(state, tone, sink);
     std::vector<short> samples;
-    if (tone.Quantization == 16) {
+    if (tone.quantization == 16) {
         for (std::size_t i = 0; i + 1 < sink.data.size(); i += 2)
             samples.push_back(static_cast<short>(sink.data[i] | (sink.data[i + 1] << 8)));
     } else {
@@ -197,30 +197,32 @@ TEST_F(RenderProgram, WritesTheEngineSamplesInEachFormat)
         std::string soxiBits;
     };
     ToneTexts constant;
-    constant.signal.SweepPage = false;
-    constant.signal.fEdit = constant.signal.fInit = constant.signal.fFinal = "1000";
-    constant.signal.Duration = "1";
+    constant.signal.sweep = false;
+    constant.signal.frequency = constant.signal.initialFrequency = constant.signal.finalFrequency =
+        "1000";
+    constant.signal.duration = "1";
 
     ToneTexts sweep8 = constant;
-    sweep8.signal.SweepPage = true;
-    sweep8.signal.fEdit = sweep8.signal.fInit = "100";
-    sweep8.signal.fFinal = "5000";
-    sweep8.signal.Logarithmic = false;
-    sweep8.signal.FSList = "11025";
-    sweep8.Quantization = 8;
-    sweep8.WaveForm = WaveForm::Triangle;
+    sweep8.signal.sweep = true;
+    sweep8.signal.frequency = sweep8.signal.initialFrequency = "100";
+    sweep8.signal.finalFrequency = "5000";
+    sweep8.signal.logarithmic = false;
+    sweep8.signal.bandwidth = "11025";
+    sweep8.quantization = 8;
+    sweep8.waveForm = WaveForm::Triangle;
 
     ToneTexts pulsed8 = constant;
-    pulsed8.signal.fEdit = pulsed8.signal.fInit = pulsed8.signal.fFinal = "440";
-    pulsed8.signal.Pulses = "10";
-    pulsed8.signal.DutyCycle = "30";
-    pulsed8.Quantization = 8;
-    pulsed8.signal.chkPositiveOffset = true;
-    pulsed8.Amplitude = "80";
+    pulsed8.signal.frequency = pulsed8.signal.initialFrequency = pulsed8.signal.finalFrequency =
+        "440";
+    pulsed8.signal.pulses = "10";
+    pulsed8.signal.dutyCycle = "30";
+    pulsed8.quantization = 8;
+    pulsed8.signal.positiveOffset = true;
+    pulsed8.level = "80";
 
     ToneTexts square48 = constant;
-    square48.signal.FSList = "48000";
-    square48.WaveForm = WaveForm::Square;
+    square48.signal.bandwidth = "48000";
+    square48.waveForm = WaveForm::Square;
 
     const std::vector<Case> cases = {
         {"tone.wav",
@@ -314,10 +316,10 @@ TEST_F(RenderProgram, DefaultToneStartsWithTheEngineFirstSamples)
 TEST_F(RenderProgram, RampAndChannelsShapeTheFileAsTheLibraryRendersThem)
 {
     ToneTexts tone;
-    tone.signal.SweepPage = false;
-    tone.signal.Duration = "1";
-    tone.WaveForm = WaveForm::Square;
-    tone.RampMs = 20;
+    tone.signal.sweep = false;
+    tone.signal.duration = "1";
+    tone.waveForm = WaveForm::Square;
+    tone.rampMs = 20;
     const std::vector<short> mono = engineSamples(tone);
     struct Case {
         std::string name;
@@ -336,7 +338,7 @@ TEST_F(RenderProgram, RampAndChannelsShapeTheFileAsTheLibraryRendersThem)
         const Decoded decoded = decode(out);
         ASSERT_EQ(decoded.channels, c.fileChannels);
         ToneTexts shaped = tone;
-        shaped.Channels = c.channels;
+        shaped.channels = c.channels;
         EXPECT_EQ(decoded.samples, engineSamples(shaped));
         ASSERT_EQ(decoded.samples.size(), mono.size() * static_cast<std::size_t>(c.fileChannels));
         if (c.channels == OutputChannels::Left) {

@@ -67,22 +67,22 @@ ToneTexts constant(std::string frequency, std::string duration, std::string puls
                    std::string level)
 {
     ToneTexts tone;
-    tone.signal.SweepPage = false;
-    tone.signal.fEdit = std::move(frequency);
-    tone.signal.Duration = std::move(duration);
-    tone.signal.Pulses = std::move(pulses);
-    tone.Amplitude = std::move(level);
+    tone.signal.sweep = false;
+    tone.signal.frequency = std::move(frequency);
+    tone.signal.duration = std::move(duration);
+    tone.signal.pulses = std::move(pulses);
+    tone.level = std::move(level);
     return tone;
 }
 
 ToneTexts sweep(std::string from, std::string to, std::string duration, bool logarithmic)
 {
     ToneTexts tone;
-    tone.signal.SweepPage = true;
-    tone.signal.fInit = std::move(from);
-    tone.signal.fFinal = std::move(to);
-    tone.signal.Duration = std::move(duration);
-    tone.signal.Logarithmic = logarithmic;
+    tone.signal.sweep = true;
+    tone.signal.initialFrequency = std::move(from);
+    tone.signal.finalFrequency = std::move(to);
+    tone.signal.duration = std::move(duration);
+    tone.signal.logarithmic = logarithmic;
     return tone;
 }
 
@@ -150,8 +150,8 @@ TEST_P(DelayRenderTest, WritesTheZeroLine)
 {
     const auto& c = GetParam();
     ScriptOutput output;
-    output.Quantization = std::string(c.bits) == "8" ? 8 : 16;
-    output.FSList = "11025";
+    output.quantization = std::string(c.bits) == "8" ? 8 : 16;
+    output.bandwidth = "11025";
     const auto bytes = renderScriptText(std::string(c.line) + "\r\nend\r\n", output);
     EXPECT_EQ(bytes.size(), c.size);
     EXPECT_EQ(std::count(bytes.begin(), bytes.end(), c.zero), static_cast<long>(c.size));

@@ -15,7 +15,7 @@
 
 using namespace varnel::render;
 using varnel::script::GeneratorScriptCursor;
-using varnel::timeline::ScriptTimeline;
+using varnel::timeline::scriptTimeline;
 using varnel::timeline::Timeline;
 using varnel::timeline::TimelineOutput;
 using varnel::timeline::TimelineRow;
@@ -245,7 +245,7 @@ TEST_P(TimelineTotal, IsTheRenderedLength)
     ASSERT_EQ(csv.status, c.status) << csv.err;
     GeneratorScriptCursor cursor = GeneratorScriptCursor::openFile(script);
     const Timeline timeline =
-        ScriptTimeline(cursor, TimelineOutput{c.bandwidth, std::stoi(c.bits), 16384});
+        scriptTimeline(cursor, TimelineOutput{c.bandwidth, std::stoi(c.bits), 16384});
     EXPECT_EQ(csv.out, timelineCsv(timeline));
     const TimelineRow& last = timeline.rows.back();
     EXPECT_DOUBLE_EQ(timeline.total, last.start + last.heard);

@@ -169,7 +169,7 @@ std::string choices(const std::int32_t (&list)[N])
 // in lower case ("sine", "white").
 std::string waveOptionName(engine::WaveForm waveForm)
 {
-    const std::string_view listName = engine::WaveFormName(waveForm);
+    const std::string_view listName = engine::waveFormName(waveForm);
     std::string name(listName.substr(0, listName.find(' ')));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -183,7 +183,7 @@ std::int32_t listValue(const std::string& text, const std::int32_t (&list)[N],
 {
     std::int32_t value = 0;
     try {
-        value = script::StrToInt(text);
+        value = script::strToInt(text);
     } catch (const script::ConversionError&) {
         value = -1;
     }
@@ -328,7 +328,7 @@ std::string formatReal(long double value)
 Options parseOptions(int argc, char** argv)
 {
     Options options;
-    options.tone.signal.SweepPage = false;
+    options.tone.signal.sweep = false;
     std::optional<std::string> freq;
     std::optional<std::pair<std::string, std::string>> sweep;
     bool linear = false;
@@ -364,13 +364,13 @@ Options parseOptions(int argc, char** argv)
         } else if (option == "--linear") {
             linear = true;
         } else if (option == "--duration") {
-            options.tone.signal.Duration = value();
+            options.tone.signal.duration = value();
         } else if (option == "--level") {
-            options.tone.Amplitude = value();
+            options.tone.level = value();
         } else if (option == "--pulses") {
-            options.tone.signal.Pulses = value();
+            options.tone.signal.pulses = value();
         } else if (option == "--duty") {
-            options.tone.signal.DutyCycle = value();
+            options.tone.signal.dutyCycle = value();
         } else if (option == "--bandwidth") {
             const std::string bandwidth = value();
             if (std::find(std::begin(engine::kBandwidthTexts), std::end(engine::kBandwidthTexts),
@@ -380,18 +380,18 @@ Options parseOptions(int argc, char** argv)
                                      engine::kBandwidthTexts,
                                      [](std::string_view text) { return std::string(text); },
                                      ", "));
-            options.tone.signal.FSList = bandwidth;
+            options.tone.signal.bandwidth = bandwidth;
             options.bandwidthGiven = true;
         } else if (option == "--buffer-size") {
-            options.buffers.BufferSize = listValue(value(), engine::kBufferSizes, "--buffer-size");
+            options.buffers.bufferSize = listValue(value(), engine::kBufferSizes, "--buffer-size");
         } else if (option == "--buffers") {
-            options.buffers.NumBuffers = listValue(value(), engine::kBufferCounts, "--buffers");
+            options.buffers.numBuffers = listValue(value(), engine::kBufferCounts, "--buffers");
         } else if (option == "--exact-length") {
-            options.buffers.ExactLength = true;
+            options.buffers.exactLength = true;
         } else if (option == "--as-played") {
             options.asPlayed = true;
         } else if (option == "--bits") {
-            options.tone.Quantization = listValue(value(), engine::kResolutions, "--bits");
+            options.tone.quantization = listValue(value(), engine::kResolutions, "--bits");
         } else if (option == "--wave") {
             const std::string wave = value();
             const auto found = std::find_if(
@@ -399,7 +399,7 @@ Options parseOptions(int argc, char** argv)
                 [&](engine::WaveForm waveForm) { return waveOptionName(waveForm) == wave; });
             if (found == engine::kWaveForms.end())
                 throw UsageError("--wave must be " + choices(engine::kWaveForms, waveOptionName));
-            options.tone.WaveForm = *found;
+            options.tone.waveForm = *found;
         } else if (option == "--seed") {
             const std::string seed = value();
             std::size_t end = 0;
@@ -412,31 +412,31 @@ Options parseOptions(int argc, char** argv)
             if (seed.empty() || !std::isdigit(static_cast<unsigned char>(seed.front())) ||
                 end != seed.size())
                 throw UsageError("--seed must be a whole number from 0 to 18446744073709551615");
-            options.tone.NoiseSeed = number;
+            options.tone.noiseSeed = number;
         } else if (option == "--ramp") {
             const std::string ramp = value();
             std::int32_t ms = -1;
             try {
-                ms = script::StrToInt(ramp);
+                ms = script::strToInt(ramp);
             } catch (const script::ConversionError&) {
             }
             if (ms < 0 || ms > kMaxRampMs)
                 throw UsageError("--ramp must be a whole number of milliseconds from 0 to " +
                                  std::to_string(kMaxRampMs));
-            options.tone.RampMs = ms;
+            options.tone.rampMs = ms;
         } else if (option == "--channels") {
             const std::string channels = value();
             const auto found = std::find(kChannelNames.begin(), kChannelNames.end(), channels);
             if (found == kChannelNames.end())
                 throw UsageError("--channels must be mono, both, left, right or inverted");
-            options.tone.Channels =
+            options.tone.channels =
                 static_cast<engine::OutputChannels>(found - kChannelNames.begin());
         } else if (option == "--timeline") {
             options.timeline = true;
         } else if (option == "--csv") {
             options.csv = true;
         } else if (option == "--offset") {
-            options.tone.signal.chkPositiveOffset = true;
+            options.tone.signal.positiveOffset = true;
         } else {
             throw UsageError("unknown option '" + std::string(option) + "' (see --help)");
         }
@@ -460,16 +460,16 @@ Options parseOptions(int argc, char** argv)
     // tone does not use take a frequency it does use, so only given values are checked.
     engine::SignalTexts& signal = options.tone.signal;
     if (sweep) {
-        signal.SweepPage = true;
-        signal.Logarithmic = !linear;
-        signal.fInit = engine::ValidFrequencyText(sweep->first, engine::kDefaultFInit);
-        signal.fFinal = engine::ValidFrequencyText(sweep->second, engine::kDefaultFFinal);
-        signal.fEdit = signal.fInit;
+        signal.sweep = true;
+        signal.logarithmic = !linear;
+        signal.initialFrequency = engine::validFrequencyText(sweep->first, engine::kDefaultFInit);
+        signal.finalFrequency = engine::validFrequencyText(sweep->second, engine::kDefaultFFinal);
+        signal.frequency = signal.initialFrequency;
     } else {
-        signal.fEdit = engine::ValidFrequencyText(freq.value_or(std::string(engine::kDefaultFEdit)),
-                                                  engine::kDefaultFEdit);
-        signal.fInit = signal.fEdit;
-        signal.fFinal = signal.fEdit;
+        signal.frequency = engine::validFrequencyText(
+            freq.value_or(std::string(engine::kDefaultFEdit)), engine::kDefaultFEdit);
+        signal.initialFrequency = signal.frequency;
+        signal.finalFrequency = signal.frequency;
     }
     return options;
 }
@@ -486,20 +486,20 @@ void render(Options& options)
         throw UsageError("the duration gives no samples: nothing to write");
     std::int64_t frames = state.SamplesPerTone;
     if (options.asPlayed) {
-        const engine::PlayedTone played = engine::PlayTone(
+        const engine::PlayedTone played = engine::playTone(
             state.SamplesPerTone, outputBufferFrames(options.tone, options.buffers),
-            options.buffers.NumBuffers, options.buffers.ExactLength);
+            options.buffers.numBuffers, options.buffers.exactLength);
         if (played.refused)
             throw UsageError("the generator's output would refuse to start this tone (There "
                              "must be at least one filled buffer)");
         frames = played.heardFrames;
     }
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    const std::int32_t channels = engine::ChannelCount(options.tone.Channels);
-    if (frames > maxFramesFor(format, options.tone.Quantization, channels))
+    const std::int32_t channels = engine::channelCount(options.tone.channels);
+    if (frames > maxFramesFor(format, options.tone.quantization, channels))
         throw UsageError("the tone is too long for this file format; write a .flac file");
-    const std::int64_t width = (options.tone.Quantization == 16 ? 2 : 1) * channels;
-    SoundFileWriter writer(options.output, state.SampleRate, options.tone.Quantization, channels);
+    const std::int64_t width = (options.tone.quantization == 16 ? 2 : 1) * channels;
+    SoundFileWriter writer(options.output, state.SampleRate, options.tone.quantization, channels);
     OutputSink sink(writer, maxBytesFor(format),
                     "the tone is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
@@ -521,21 +521,21 @@ void render(Options& options)
 int renderScriptFile(const Options& options)
 {
     ScriptOutput output;
-    output.FSList = options.tone.signal.FSList;
-    output.WaveForm = options.tone.WaveForm;
-    output.Quantization = options.tone.Quantization;
-    output.chkPositiveOffset = options.tone.signal.chkPositiveOffset;
-    output.RampMs = options.tone.RampMs;
-    output.Channels = options.tone.Channels;
-    output.NoiseSeed = options.tone.NoiseSeed;
-    output.Buffers = options.buffers;
-    output.AsPlayed = options.asPlayed;
+    output.bandwidth = options.tone.signal.bandwidth;
+    output.waveForm = options.tone.waveForm;
+    output.quantization = options.tone.quantization;
+    output.positiveOffset = options.tone.signal.positiveOffset;
+    output.rampMs = options.tone.rampMs;
+    output.channels = options.tone.channels;
+    output.noiseSeed = options.tone.noiseSeed;
+    output.buffers = options.buffers;
+    output.asPlayed = options.asPlayed;
     const SoundFileFormat format = soundFileFormatFor(options.output);
-    const std::int32_t channels = engine::ChannelCount(output.Channels);
-    const std::int64_t width = (output.Quantization == 16 ? 2 : 1) * channels;
+    const std::int32_t channels = engine::channelCount(output.channels);
+    const std::int64_t width = (output.quantization == 16 ? 2 : 1) * channels;
     script::GeneratorScriptCursor cursor = script::GeneratorScriptCursor::openFile(options.script);
-    SoundFileWriter writer(options.output, engine::DeriveSampleRate(output.FSList),
-                           output.Quantization, channels);
+    SoundFileWriter writer(options.output, engine::deriveSampleRate(output.bandwidth),
+                           output.quantization, channels);
     OutputSink sink(writer, maxBytesFor(format),
                     "the script is too long for this file format; write a .flac file");
     const ProgressLine progress(sink);
@@ -574,13 +574,13 @@ int printTimeline(const Options& options)
     // The generator's own defaults, unless told otherwise.
     timeline::TimelineOutput output;
     if (options.bandwidthGiven)
-        output.FSList = options.tone.signal.FSList;
-    output.Quantization = options.tone.Quantization;
-    output.BufferSize = options.buffers.BufferSize;
-    output.NumBuffers = options.buffers.NumBuffers;
-    output.ExactLength = options.buffers.ExactLength;
-    output.WaveForm = options.tone.WaveForm;
-    const timeline::Timeline timeline = timeline::ScriptTimeline(cursor, output);
+        output.bandwidth = options.tone.signal.bandwidth;
+    output.quantization = options.tone.quantization;
+    output.bufferSize = options.buffers.bufferSize;
+    output.numBuffers = options.buffers.numBuffers;
+    output.exactLength = options.buffers.exactLength;
+    output.waveForm = options.tone.waveForm;
+    const timeline::Timeline timeline = timeline::scriptTimeline(cursor, output);
     std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline, output));
     return timeline.hasError ? 1 : 0;
 }

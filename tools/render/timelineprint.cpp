@@ -74,7 +74,7 @@ std::string timelineCsv(const timeline::Timeline& timeline)
     for (const timeline::TimelineRow& row : timeline.rows) {
         const bool pulsed = row.pulsesPerSecond > 0;
         csv += std::to_string(row.line) + ',' +
-               std::string(script::ScriptCommandWord(row.command)) + ',' + fixed3(row.start) + ',' +
+               std::string(script::scriptCommandWord(row.command)) + ',' + fixed3(row.start) + ',' +
                fixed3(row.duration) + ',' + (row.freqStart ? fixed3(*row.freqStart) : "") + ',' +
                (row.freqEnd ? fixed3(*row.freqEnd) : "") + ',' + std::string(sweepWord(row.sweep)) +
                ',' + (row.levelDb ? std::to_string(*row.levelDb) : "") + ',' +
@@ -95,7 +95,7 @@ std::string timelineTable(const timeline::Timeline& timeline,
         std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s  %-10s", row.line,
                       row.command == ScriptCommand::None
                           ? "?"
-                          : script::ScriptCommandWord(row.command).data(),
+                          : script::scriptCommandWord(row.command).data(),
                       timeline::timelineClock(row.start).c_str(),
                       (fixed3(row.duration) + " s").c_str(), (fixed3(row.heard) + " s").c_str());
         std::string text = head;
