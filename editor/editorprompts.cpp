@@ -1,6 +1,6 @@
 #include "editor/editorprompts.h"
 
-#include "scriptformat/filetypes.h"
+#include "appkit/filetypes.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -21,7 +21,7 @@ QFileDialog* makeDialog(QWidget* parent, const char* objectName, QFileDialog::Ac
     dialog->setAcceptMode(mode);
     dialog->setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile
                                                         : QFileDialog::AnyFile);
-    dialog->setNameFilter(QString::fromLatin1(script::kScriptFilter));
+    dialog->setNameFilter(QString::fromLatin1(appkit::kScriptFilter));
     // Saving replaces an existing script without asking, as the program always has.
     dialog->setOption(QFileDialog::DontConfirmOverwrite, mode == QFileDialog::AcceptSave);
     dialog->selectFile(QString::fromLatin1(kInitialName));

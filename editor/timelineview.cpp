@@ -339,8 +339,7 @@ timeline::TimelineOutput TimelineWindow::output() const
 {
     timeline::TimelineOutput output;
     output.bandwidth = FSList->currentText().toStdString();
-    output.quantization =
-        engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())];
+    output.quantization = engine::resolutionOfItem(cboSoundQuality->currentIndex());
     output.bufferSize = BufferSizeEdit->currentText().toInt();
     output.numBuffers = Buffers->currentText().toInt();
     output.exactLength = chkExactLength->isChecked();

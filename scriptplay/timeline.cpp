@@ -2,6 +2,7 @@
 
 #include "generator/engine/engine.h"
 #include "generator/engine/firstfill.h"
+#include "generator/engine/outputmessages.h"
 #include "generator/engine/parameters.h"
 #include "scriptformat/scriptfile.h"
 #include "scriptformat/scriptline.h"
@@ -20,18 +21,6 @@ namespace varnel::timeline {
 using script::ScriptCommand;
 
 namespace {
-
-// Shown by the generator when the output refuses to start a tone, in its platform's
-// words; the line break is the message box's own.
-#ifdef _WIN32
-constexpr std::string_view kRefusedStart =
-    "Soundcard Error! The system message returned by Windows was: \n"
-    "There must be at least one filled buffer";
-#else
-constexpr std::string_view kRefusedStart =
-    "Soundcard Error! The system message returned by the system was: \n"
-    "There must be at least one filled buffer";
-#endif
 
 // The increment after `steps` updates of the sweep recurrence
 // increment' = increment x factor + addend, in closed form. The engine rounds every
@@ -132,7 +121,8 @@ std::optional<std::string> endMessage(const replay::LinePlay& line)
     case replay::LineEnd::EndLine:
         break;
     case replay::LineEnd::OutputRefused:
-        return std::string(kRefusedStart);
+        // As the generator shows the output's refusal; the line break is its box's own.
+        return std::string(engine::kSoundcardErrorLead) + std::string(engine::kNoFilledBuffer);
     case replay::LineEnd::InvalidCommand:
     case replay::LineEnd::DelayNotWhole:
     case replay::LineEnd::FrequencyOutOfBand:

@@ -36,6 +36,15 @@ compare_snapshots() {
             status=1
         fi
     done
+    # What only the second snapshot has is a difference too.
+    for file in "$b"/files/*; do
+        name=$(basename "$file")
+        [[ -e "$a/files/$name" ]] || { echo "only in $b: $name"; status=1; }
+    done
+    for shot in "$b"/windows/*.1.png; do
+        name=$(basename "$shot" .1.png)
+        [[ -e "$a/windows/$name.1.png" ]] || { echo "only in $b: window $name"; status=1; }
+    done
     local count
     count=$(find "$a/files" -type f | wc -l)
     echo "$count files and $(find "$a/windows" -name '*.1.png' | wc -l) windows compared"

@@ -91,8 +91,11 @@ private:
 // whose closer never returns keeps it for good.
 struct StreamLink {
     AudioStreamSource* source = nullptr;
+    // The bytes of one frame as the device takes it; the source's 8-bit samples are
+    // widened to two bytes each (see sampleFormat()).
     std::size_t frameBytes = 2;
-    std::uint8_t silence = 0;
+    std::size_t channels = 1;
+    bool widen = false;
     // Set when the backend lets go of the stream; the callbacks then leave the source
     // alone. `inside` counts the callbacks running, so that detach() can wait for the
     // one that may be using the source right now.
@@ -179,15 +182,31 @@ std::string describe(PaError error)
     return text;
 }
 
+// 8-bit samples leave us widened to 16 bits: the same values, exactly. Zero is not
+// silence in unsigned 8-bit but the most negative value, and a sound server that fills
+// a stream gone dry with zero bytes (PipeWire's pulse server does, on a loaded machine
+// at a stream's start) would play a full-scale step, far louder than the tone. In 16
+// bits any silence filled in by anybody is silence.
 PaSampleFormat sampleFormat(const AudioFormat& format)
 {
     switch (format.bytesPerSample()) {
     case 1:
-        return paUInt8;
     case 2:
         return paInt16;
     default:
         return paInt24;
+    }
+}
+
+// Widens `samples` unsigned 8-bit samples, rendered into the second half of `buffer`,
+// to signed 16-bit ones filling all of it. Forward order is safe in place: sample i is
+// read before the write of sample i reaches it, and no write reaches a later one.
+void widenEightBit(std::uint8_t* buffer, std::size_t samples)
+{
+    const std::uint8_t* narrow = buffer + samples;
+    for (std::size_t i = 0; i < samples; ++i) {
+        const auto wide = static_cast<std::int16_t>((narrow[i] - 128) * 256);
+        std::memcpy(buffer + 2 * i, &wide, sizeof wide);
     }
 }
 
@@ -250,8 +269,9 @@ public:
         parameters.suggestedLatency = std::max(info->defaultLowOutputLatency, deviceLatency);
         auto link = std::make_shared<StreamLink>();
         link->source = &source;
-        link->frameBytes = static_cast<std::size_t>(format.bytesPerFrame());
-        link->silence = format.bytesPerSample() == 1 ? 0x80 : 0x00;
+        link->widen = format.bytesPerSample() == 1;
+        link->channels = static_cast<std::size_t>(format.channels);
+        link->frameBytes = static_cast<std::size_t>(format.bytesPerFrame()) * (link->widen ? 2 : 1);
         link->frameRate = format.frameRate;
         PaStream* stream = nullptr;
         PaError error = paNoError;
@@ -449,10 +469,16 @@ int streamCallback(const void*, void* output, unsigned long frames,
 #endif
     link->inside.fetch_add(1);
     const bool detached = link->detached.load();
-    if (detached)
-        std::memset(output, link->silence, frames * link->frameBytes);
-    else
-        link->source->render(static_cast<std::uint8_t*>(output), frames);
+    auto* bytes = static_cast<std::uint8_t*>(output);
+    if (detached) {
+        std::memset(bytes, 0, frames * link->frameBytes);
+    } else if (link->widen) {
+        const std::size_t samples = frames * link->channels;
+        link->source->render(bytes + samples, frames);
+        widenEightBit(bytes, samples);
+    } else {
+        link->source->render(bytes, frames);
+    }
     link->inside.fetch_sub(1);
     return detached ? paAbort : paContinue;
 }

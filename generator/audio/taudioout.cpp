@@ -6,6 +6,7 @@
 #include "generator/audio/audiolog.h"
 #include "generator/audio/uiwakeup.h"
 #include "generator/engine/firstfill.h"
+#include "generator/engine/outputmessages.h"
 #include "generator/engine/shaping.h"
 
 #include <QMetaObject>
@@ -20,7 +21,6 @@ namespace varnel::audio {
 
 namespace {
 const char* const kAlreadyOpen = "Wave output device is already open";
-const char* const kNoFilledBuffer = "There must be at least one filled buffer";
 const char* const kDeviceFailed = "Device unavailable";
 const char* const kDeviceStalled = "Device unavailable (the output device stopped responding)";
 // How much longer than the queue lasts the device may go without playing a frame
@@ -151,7 +151,8 @@ bool TAudioOut::Start()
     if (fill(0) == engine::FillUse::Refuse) {
         m_backend->close(true);
         m_state = State::Closed;
-        m_errorMessage = QString::fromLatin1(kNoFilledBuffer);
+        m_errorMessage = QString::fromLatin1(engine::kNoFilledBuffer.data(),
+                                             qsizetype(engine::kNoFilledBuffer.size()));
         qCWarning(lcAudio) << "start refused:" << m_errorMessage;
         return false;
     }

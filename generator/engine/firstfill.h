@@ -12,6 +12,7 @@
 // there, however early the tone ends; only a tone of no samples is refused.
 
 #include <cstdint>
+#include <iterator>
 #include <string_view>
 
 namespace varnel::engine {
@@ -28,6 +29,15 @@ inline constexpr std::string_view kDefaultBandwidth = "11025";
 inline constexpr std::int32_t kDefaultQuantization = 16;
 inline constexpr std::int32_t kDefaultBufferSize = 16384;
 inline constexpr std::int32_t kDefaultBufferCount = 4;
+
+// The bits per sample of an item of the resolution list; an item outside it (a list with
+// nothing chosen) is the default.
+constexpr std::int32_t resolutionOfItem(std::int32_t item)
+{
+    return item >= 0 && item < std::int32_t(std::size(kResolutions))
+               ? kResolutions[std::size_t(item)]
+               : kDefaultQuantization;
+}
 
 // The bytes of every fill for a requested buffer size: whole frames, at least
 // kMinFillBytes (rounded up to a whole frame), at most kMaxFillBytes.

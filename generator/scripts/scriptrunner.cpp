@@ -1,10 +1,10 @@
 #include "generator/scripts/scriptrunner.h"
 
+#include "appkit/filetypes.h"
 #include "generator/scripts/scriptdialog.h"
 #include "generator/shell/messageboxes.h"
 #include "generator/shell/scripthost.h"
 #include "scriptformat/conversion.h"
-#include "scriptformat/filetypes.h"
 #include "scriptformat/scriptcursor.h"
 #include "scriptformat/scriptline.h"
 
@@ -58,7 +58,7 @@ QString QtScriptRunnerPlatform::chooseScriptFile(QWidget* parent)
     OpenDialog2.setFileMode(QFileDialog::AnyFile);
     OpenDialog2.setDefaultSuffix(QStringLiteral("vns"));
     OpenDialog2.setNameFilters(
-        {QString::fromLatin1(script::kScriptFilter), QString::fromLatin1(script::kAllFilesFilter)});
+        {QString::fromLatin1(appkit::kScriptFilter), QString::fromLatin1(appkit::kAllFilesFilter)});
     if (OpenDialog2.exec() != QDialog::Accepted || OpenDialog2.selectedFiles().isEmpty())
         return {};
     return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();

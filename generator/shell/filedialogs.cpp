@@ -1,6 +1,6 @@
 #include "generator/shell/filedialogs.h"
 
-#include "scriptformat/filetypes.h"
+#include "appkit/filetypes.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,7 +25,7 @@ QString QtFileDialogs::SaveDialog2(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     // An existing file is replaced without a question, as the save has always done.
     dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    dialog.setNameFilter(QString::fromLatin1(script::kToneSettingsFilter));
+    dialog.setNameFilter(QString::fromLatin1(appkit::kToneSettingsFilter));
     dialog.setDefaultSuffix(QStringLiteral("vnp"));
     return choose(dialog);
 }
@@ -37,7 +37,7 @@ QString QtFileDialogs::OpenDialog1(QWidget* parent)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     // A typed name of a missing file is accepted; the load then reports it.
     dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(QString::fromLatin1(script::kToneSettingsFilter));
+    dialog.setNameFilter(QString::fromLatin1(appkit::kToneSettingsFilter));
     dialog.setDefaultSuffix(QStringLiteral("vnp"));
     return choose(dialog);
 }
@@ -47,9 +47,9 @@ QString QtFileDialogs::ExportDialog(QWidget* parent)
     QFileDialog dialog(parent);
     dialog.setObjectName(QStringLiteral("ExportDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    const QString wav = QString::fromLatin1(script::kWavFilter);
-    const QString flac = QString::fromLatin1(script::kFlacFilter);
-    const QString aiff = QString::fromLatin1(script::kAiffFilter);
+    const QString wav = QString::fromLatin1(appkit::kWavFilter);
+    const QString flac = QString::fromLatin1(appkit::kFlacFilter);
+    const QString aiff = QString::fromLatin1(appkit::kAiffFilter);
     dialog.setNameFilters({wav, flac, aiff});
     dialog.setDefaultSuffix(QStringLiteral("wav"));
     // A name without an extension takes the one of the chosen filter, which decides
@@ -68,7 +68,7 @@ QString QtFileDialogs::ExportScriptDialog(QWidget* parent)
     dialog.setObjectName(QStringLiteral("ExportScriptDialog"));
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
-    dialog.setNameFilter(QString::fromLatin1(script::kScriptFilter));
+    dialog.setNameFilter(QString::fromLatin1(appkit::kScriptFilter));
     return choose(dialog);
 }
 

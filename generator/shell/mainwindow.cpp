@@ -3,6 +3,7 @@
 #include "generator/audio/taudioout.h"
 #include "generator/companions/slidermath.h"
 #include "generator/engine/firstfill.h"
+#include "generator/engine/outputmessages.h"
 #include "generator/engine/parameters.h"
 #include "generator/resources/pictures.h"
 #include "generator/settings/persistentsettings.h"
@@ -59,16 +60,12 @@ const QColor kLedPlaying(0, 255, 0);
 // the ramp time and the device's latency; this only bounds a device that plays slowly.
 constexpr qint64 kPlayOutAtCloseMs = 3000;
 
-// Windows keeps its own name in these texts; elsewhere they name no system. The stored
+// Windows keeps its own name in this text; elsewhere it names no system. The stored
 // settings hold list indexes, so they read the same on every platform.
 #ifdef Q_OS_WIN
 const QString kDefaultDeviceItem = QStringLiteral("Default Windows Device");
-const QString kSoundcardErrorLead =
-    QStringLiteral("Soundcard Error! The system message returned by Windows was: \n");
 #else
 const QString kDefaultDeviceItem = QStringLiteral("Default Output Device");
-const QString kSoundcardErrorLead =
-    QStringLiteral("Soundcard Error! The system message returned by the system was: \n");
 #endif
 
 std::string text(const QLineEdit* edit)
@@ -550,7 +547,7 @@ void TfrmGenerator::connectHandlers()
         [this](const engine::EngineState& before, const engine::FillSettings& settings,
                std::uint64_t frames) { m_readout->filled(before, settings, frames); });
     m_audioOut->OnFillBuffer = [this](std::uint8_t* Buffer, std::int32_t& Size) {
-        return m_tone.fill(Buffer, Size);
+        return AudioOut1FillBuffer(Buffer, Size);
     };
     m_audioOut->OnStart = [this] { guarded([this] { AudioOut1Start(); }); };
     m_audioOut->OnStop = [this] { guarded([this] { AudioOut1Stop(); }); };
@@ -1034,7 +1031,9 @@ void TfrmGenerator::showSoundcardError(const QString& reason)
 {
     ++m_outputFailures;
     // The system message goes on a line of its own.
-    m_messages->notice(kSoundcardErrorLead + reason);
+    m_messages->notice(QString::fromUtf8(engine::kSoundcardErrorLead.data(),
+                                         qsizetype(engine::kSoundcardErrorLead.size())) +
+                       reason);
 }
 
 void TfrmGenerator::stopsignal()
@@ -1045,6 +1044,11 @@ void TfrmGenerator::stopsignal()
         return;
     }
     m_audioOut->StopAtOnce();
+}
+
+bool TfrmGenerator::AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size)
+{
+    return m_tone.fill(Buffer, Size);
 }
 
 void TfrmGenerator::AudioOut1Start()
@@ -1170,8 +1174,7 @@ void TfrmGenerator::applyOutputRateToSlider()
 
 void TfrmGenerator::cboSoundQualityChange()
 {
-    m_audioOut->setQuantization(
-        engine::kResolutions[static_cast<std::size_t>(cboSoundQuality->currentIndex())]);
+    m_audioOut->setQuantization(engine::resolutionOfItem(cboSoundQuality->currentIndex()));
     m_tone.setQuantization(m_audioOut->Quantization());
 }
 

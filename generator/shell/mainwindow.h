@@ -132,6 +132,7 @@ private:
     // Playback handlers.
     void OnButtonClick() override;
     void stopsignal() override;
+    bool AudioOut1FillBuffer(std::uint8_t* Buffer, std::int32_t& Size);
     void AudioOut1Start();
     void AudioOut1Stop();
     void FSListChange();

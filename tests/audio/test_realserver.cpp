@@ -82,6 +82,9 @@ struct Analysis {
     double rms = 0;
     std::size_t longestQuietRun = 0;
     std::size_t longestQuietEnd = 0;
+    // The RMS of the loudest 10 ms anywhere in the recording, and where it ends.
+    double loudestRms = 0;
+    std::size_t loudestEnd = 0;
 };
 
 Analysis analyse(const std::vector<std::int16_t>& signal, double amplitude)
@@ -120,6 +123,19 @@ Analysis analyse(const std::vector<std::int16_t>& signal, double amplitude)
         }
     }
     result.rms = std::sqrt(energy / double(result.end - result.start));
+
+    const std::size_t window = kRecordRate / 100;
+    double windowEnergy = 0;
+    for (std::size_t i = 0; i < signal.size(); ++i) {
+        windowEnergy += double(signal[i]) * signal[i];
+        if (i >= window)
+            windowEnergy -= double(signal[i - window]) * signal[i - window];
+        const double windowRms = std::sqrt(std::max(0.0, windowEnergy) / double(window));
+        if (i + 1 >= window && windowRms > result.loudestRms) {
+            result.loudestRms = windowRms;
+            result.loudestEnd = i + 1;
+        }
+    }
     if (ups > 1)
         result.frequency = (ups - 1) * double(kRecordRate) / double(lastUp - firstUp);
     return result;
@@ -436,6 +452,20 @@ private slots:
                         QTest::currentDataTag(), seconds, expectedSeconds, heard.frequency,
                         heard.rms, heard.longestQuietRun, heard.longestQuietEnd, out.Underruns());
 
+            // Nothing louder than the tone, even for an instant: no 10 ms of the
+            // recording, before, in or after the tone, is louder than the tone itself.
+            // (A server that fills a stream gone dry with zero bytes plays a full-scale
+            // step where the stream is unsigned 8-bit.) No retry: whoever did it, the
+            // listener heard it.
+            const double expectedRms =
+                tone.wave == Wave::Sine ? amplitude / std::sqrt(2.0) : amplitude;
+            QVERIFY2(heard.loudestRms < expectedRms * 1.1,
+                     qPrintable(QString("10 ms at RMS %1, ending %2 s into the recording, for a "
+                                        "tone of RMS %3")
+                                    .arg(heard.loudestRms, 0, 'f', 0)
+                                    .arg(double(heard.loudestEnd) / kRecordRate, 0, 'f', 3)
+                                    .arg(expectedRms, 0, 'f', 0)));
+
             // No dropout: no run of silence longer than 1 ms inside the tone.
             if (heard.longestQuietRun >= kRecordRate / 1000) {
                 const QString gap =
@@ -466,18 +496,8 @@ private slots:
             // samples, so a length it plays otherwise without an underrun of ours is its
             // own doing (PipeWire has been seen to stretch a stream by 1 % on a loaded
             // machine); that too gets one more try.
-            // PipeWire (its quantum is 1024 frames at 48000 here, 21.3 ms) has played one
-            // quantum more of a tone's sound at its end, the same on a retry, on loaded
-            // machines and only with 8-bit streams; why is not known yet. That much more
-            // is let through there, and printed.
-            const bool pipewire =
-                qEnvironmentVariable("VARNEL_SOUND_SERVER").startsWith("pipewire");
-            const double quantum = 1024.0 / 48000.0;
             const double over = seconds - expectedSeconds;
-            if (pipewire && over >= 0.005 && over < quantum + 0.005)
-                std::printf("%.1f ms more than the tone at the end: within one PipeWire quantum\n",
-                            1000 * over);
-            else if (std::abs(over) >= 0.005) {
+            if (std::abs(over) >= 0.005) {
                 const QString length = QString("heard %1 s for %2 s, no gap")
                                            .arg(seconds, 0, 'f', 4)
                                            .arg(expectedSeconds, 0, 'f', 4);
@@ -496,8 +516,6 @@ private slots:
             const double soxHz = soxFrequency(raw, heard.start, heard.end, frequency);
             QVERIFY2(std::abs(soxHz - frequency) < frequency * 0.01,
                      qPrintable(QString::number(soxHz)));
-            const double expectedRms =
-                tone.wave == Wave::Sine ? amplitude / std::sqrt(2.0) : amplitude;
             QVERIFY2(std::abs(heard.rms - expectedRms) < expectedRms * 0.05,
                      qPrintable(QString::number(heard.rms)));
             return;

@@ -8,10 +8,7 @@ source "$(dirname "$0")/mutter.sh"
 : "${VARNELSIG:?the path of the generator}"
 : "${SCREENCOLOUR:?the path of the pixel watcher}"
 
-settings_file="${XDG_CONFIG_HOME:-$HOME/.config}/Kellwick/Varnel Generator.ini"
-mkdir -p "$(dirname "$settings_file")"
-printf '[General]\nFs=1\nBuffers=2\nBufferSize=2\nSoundQ=1\nWaveForm=0\nFlashscreenwhenfinished=1\nDisableScreensaver=0\nFreqSlider1=0\nPositiveOffset=0\n' \
-    >"$settings_file"
+write_settings Flashscreenwhenfinished=1
 printf 'tone 440 1 0 50 100\r\nend\r\n' >"$work/one second.vns"
 
 # The pixel watchers read the Xvfb that mutter draws into.
@@ -40,9 +37,9 @@ for pid in "${watchers[@]}"; do
 done
 
 # Each point: the desktop, then black and white in turn, no phase of one colour much
-# longer than 0.2 s, and then the desktop again. mutter fades a new window in, and on a loaded machine that
-# has hidden all but the last two phases (the flash's phases count from when the
-# window is mapped, not from when its first frame is on the screen).
+# longer than 0.2 s, and then the desktop again. mutter fades a new window in, and on a
+# loaded machine that has hidden all but the last two phases (the flash's phases count
+# from when the window is mapped, not from when its first frame is on the screen).
 for point in "${points[@]}"; do
     read -r x y <<<"$point"
     file="$work/colours-$x-$y"

@@ -31,11 +31,10 @@ using varnel::script::TextLineReader;
 
 namespace {
 
-// The words are string literals, so the view's data ends with a null.
-const char* word(ScriptCommand command)
+std::string word(ScriptCommand command)
 {
     const std::string_view text = varnel::script::scriptCommandWord(command);
-    return text.empty() ? "invalid" : text.data();
+    return text.empty() ? "invalid" : std::string(text);
 }
 
 // One row in a line of text, so that a table of expected rows reads like the listing:
@@ -45,8 +44,8 @@ const char* word(ScriptCommand command)
 std::string describe(const TimelineRow& row)
 {
     char text[256];
-    std::snprintf(text, sizeof text, "%d %s %.3f+%.3f", row.line, word(row.command), row.start,
-                  row.duration);
+    std::snprintf(text, sizeof text, "%d %s %.3f+%.3f", row.line, word(row.command).c_str(),
+                  row.start, row.duration);
     std::string line = text;
     if (row.heard != row.duration) {
         std::snprintf(text, sizeof text, "~%.3f", row.heard);

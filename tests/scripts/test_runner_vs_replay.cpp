@@ -267,6 +267,8 @@ private slots:
         row("level texts", "tone 440 1 0 50 150\ntone 440 1 0 50 -5\ntone 440 1 0 50 50.5\n"
                            "tone 440 1 0 50 1e1\ntone 440 1 0 50 abc\ntone 440 1 0 50 70\n"
                            "tone 440 1 0 50  x\nend\n");
+        // A text the field already holds changes nothing, and shows its error no second time.
+        row("a level text written twice", "tone 440 1 0 50 50.5\ntone 440 1 0 50 50.5\nend\n");
         row("pulses and duty", "tone 440 1 5 20 80\ntone 440 1 0 20 80\ntone 440 1 -3 20 80\n"
                                "tone 440 1 abc 12.5% 80\ntone 440 1 $10 1e1 80\n"
                                "sweep 100 1000 1 50000 75 80 1\nend\n");

@@ -95,7 +95,7 @@ std::string timelineTable(const timeline::Timeline& timeline,
         std::snprintf(head, sizeof head, "%4d  %-7s  %-9s  %-10s  %-10s", row.line,
                       row.command == ScriptCommand::None
                           ? "?"
-                          : script::scriptCommandWord(row.command).data(),
+                          : std::string(script::scriptCommandWord(row.command)).c_str(),
                       timeline::timelineClock(row.start).c_str(),
                       (fixed3(row.duration) + " s").c_str(), (fixed3(row.heard) + " s").c_str());
         std::string text = head;

@@ -1,8 +1,8 @@
 #pragma once
-// The file types of the two programs as their file dialogs name them: one name for each
-// type, whichever program and dialog shows it.
+// The file types as the two programs' file dialogs name them: one name for each type,
+// whichever program and dialog shows it.
 
-namespace varnel::script {
+namespace varnel::appkit {
 
 inline constexpr const char* kScriptFilter = "Varnel Generator Scripts (*.vns)";
 inline constexpr const char* kToneSettingsFilter = "Varnel Tone Presets (*.vnp)";
@@ -11,4 +11,4 @@ inline constexpr const char* kFlacFilter = "FLAC files (*.flac)";
 inline constexpr const char* kAiffFilter = "AIFF files (*.aiff *.aif)";
 inline constexpr const char* kAllFilesFilter = "All Files (*)";
 
-} // namespace varnel::script
+} // namespace varnel::appkit
