@@ -16,6 +16,7 @@ engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone)
 {
     const engine::DeriveOutcome outcome = engine::applySignalTexts(state, tone.signal);
     tone.level = engine::applyAmplitudeText(state, tone.level);
+    state.noise = engine::seededNoise(tone.noiseSeed);
     return outcome;
 }
 

@@ -23,6 +23,9 @@ struct ToneTexts {
     std::int32_t quantization = 16;                                    // 16, or 8 bits
     std::int32_t rampMs = 0; // soft start and stop; 0 starts and stops at once
     engine::OutputChannels channels = engine::OutputChannels::Mono;
+    // The seed of a noise (prepareTone seeds the state with it), so that a file of a
+    // noise is the same at every rendering.
+    std::uint64_t noiseSeed = engine::kDefaultNoiseSeed;
 };
 
 // Receives the samples exactly as the engine fills an output buffer: 16-bit signed
@@ -36,7 +39,8 @@ public:
 // Derives the engine state from the texts as the window does when the fields have
 // been typed and left: fEditExit (texts that are not numbers become the fields'
 // defaults; the texts are updated as the window would show them), and the level field
-// typed and left. Throws ConversionError for a bandwidth text that is not a number.
+// typed and left; and seeds the noise with the tone's seed. Throws ConversionError for
+// a bandwidth text that is not a number.
 engine::DeriveOutcome prepareTone(engine::EngineState& state, ToneTexts& tone);
 
 // One start of the engine with Loop off (counter and phase reset): writes exactly

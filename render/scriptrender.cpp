@@ -29,6 +29,7 @@ public:
         m_tone.quantization = output.quantization;
         m_tone.rampMs = output.rampMs;
         m_tone.channels = output.channels;
+        m_window.state().noise = engine::seededNoise(output.noiseSeed);
     }
 
     // Plays the script from `cursor` until an end or a repeat line.

@@ -23,6 +23,9 @@ struct ScriptOutput {
     bool positiveOffset = false;
     std::int32_t rampMs = 0; // each tone and sweep line rises and falls over it
     engine::OutputChannels channels = engine::OutputChannels::Mono;
+    // A noise is seeded once, before the first line; each line's noise goes on from
+    // where the line before left it.
+    std::uint64_t noiseSeed = engine::kDefaultNoiseSeed;
     // The output's buffers (the generator's defaults): they decide which tones the
     // output refuses to start, and what it plays of a tone.
     OutputBuffers buffers;

@@ -9,6 +9,8 @@
 #include "scriptformat/textfile.h"
 #include "scriptplay/replay.h"
 
+#include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -59,6 +61,15 @@ std::int64_t oscillatorSteps(const engine::EngineState& state, std::int64_t samp
     return samples / length * openBelow(length) + openBelow(samples % length);
 }
 
+// A noise's name in running text: "pink noise".
+std::string noiseText(engine::WaveForm waveForm)
+{
+    std::string text(engine::waveFormName(waveForm));
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
 double toHertz(long double increment, std::int32_t sampleRate)
 {
     return static_cast<double>(increment / engine::kTwoPi * sampleRate);
@@ -68,16 +79,20 @@ double toHertz(long double increment, std::int32_t sampleRate)
 // its start derived: the frequencies of its first and last sample, its level and pulses,
 // and what the output plays of it.
 void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& played,
-             std::int32_t quantization, TimelineRow& row)
+             const TimelineOutput& output, TimelineRow& row)
 {
     const engine::EngineState& state = window.state();
     const engine::SignalTexts& texts = window.texts();
-    row.freqStart = toHertz(state.PhaseIncrement, state.SampleRate);
+    const bool noise = output.waveForm && engine::isNoise(*output.waveForm);
+    if (noise)
+        row.noise = noiseText(*output.waveForm);
+    else
+        row.freqStart = toHertz(state.PhaseIncrement, state.SampleRate);
     row.levelDb = window.level() - 100;
     row.pulsesPerSecond = state.PulsesPerSecond;
     if (state.PulsesPerSecond > 0)
         row.dutyPercent = static_cast<double>(state.DutyFraction) * 100;
-    if (texts.sweep)
+    if (texts.sweep && !noise)
         row.sweep = texts.logarithmic ? TimelineSweep::Logarithmic : TimelineSweep::Linear;
     if (played.refused) {
         row.freqEnd = row.freqStart;
@@ -89,8 +104,10 @@ void toneRow(const replay::ScriptedWindow& window, const engine::PlayedTone& pla
     row.duration = seconds(state.SamplesPerTone);
     row.heard = seconds(played.heardFrames);
     row.held = seconds(played.heldFrames);
+    if (noise)
+        return;
     const std::int64_t steps =
-        texts.sweep ? oscillatorSteps(state, state.SamplesPerTone, quantization) : 0;
+        texts.sweep ? oscillatorSteps(state, state.SamplesPerTone, output.quantization) : 0;
     row.freqEnd = toHertz(
         incrementAfter(state.PhaseIncrement, state.SweepFactor, state.SweepAddend, steps - 1),
         state.SampleRate);
@@ -135,7 +152,7 @@ Timeline scriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOut
         if (line.shownError)
             row.note = *line.shownError;
         if (line.tone)
-            toneRow(window, *line.tone, output.quantization, row);
+            toneRow(window, *line.tone, output, row);
         if (line.delay) {
             row.duration = static_cast<double>(line.delay->rounds) / 10;
             row.heard = row.duration;
@@ -175,6 +192,8 @@ std::string outputSettingsText(const TimelineOutput& output)
                        std::to_string(output.bufferSize) + " bytes";
     if (output.exactLength)
         text += ", exact tone length";
+    if (output.waveForm && engine::isNoise(*output.waveForm))
+        text += ", " + noiseText(*output.waveForm);
     return text;
 }
 

@@ -20,6 +20,7 @@
 // stated as an allowance.
 
 #include "generator/engine/firstfill.h"
+#include "generator/engine/waveform.h"
 #include "scriptformat/scriptcursor.h"
 #include "scriptformat/scriptline.h"
 
@@ -39,10 +40,14 @@ struct TimelineOutput {
     std::int32_t bufferSize = engine::kDefaultBufferSize; // requested bytes per output buffer
     std::int32_t numBuffers = engine::kDefaultBufferCount;
     bool exactLength = false; // Tools > Exact Tone Length
+    // The window's wave form, which every tone and sweep line plays. A noise has no
+    // frequency: its rows name it instead.
+    std::optional<engine::WaveForm> waveForm = engine::WaveForm::Sine;
 };
 
 // The settings in words, for a view to say what it assumed: "bandwidth 11025 Hz, 16
-// bits, 4 buffers of 16384 bytes", and ", exact tone length" when chosen.
+// bits, 4 buffers of 16384 bytes", ", exact tone length" when chosen and ", pink
+// noise" when a noise plays.
 std::string outputSettingsText(const TimelineOutput& output);
 
 // Between two lines the output closes and opens again, a silence that the timeline does
@@ -65,7 +70,9 @@ struct TimelineRow {
     double heard = 0;
     double held = 0;
     // Tone and sweep lines: the frequency of the first and of the last sample as the
-    // engine computes them, and the level in dB (0 at level 100).
+    // engine computes them (none for a noise, whose name is in `noise`), and the level
+    // in dB (0 at level 100).
+    std::string noise;
     std::optional<double> freqStart;
     std::optional<double> freqEnd;
     TimelineSweep sweep = TimelineSweep::None;

@@ -1,6 +1,7 @@
 // Throughput of the buffer fill, in samples per second, for the tones the generator
-// plays most: a 16-bit sine, square and triangle, a 16-bit logarithmic sweep and an
-// 8-bit pulsed tone, each with the fast fill the program uses and with the
+// plays most: a 16-bit sine, square and triangle, a 16-bit logarithmic sweep, an
+// 8-bit pulsed tone, and at 96000 samples/s a 16-bit sine beside the three noises, each
+// with the fast fill the program uses and with the
 // extended-precision reference. Each iteration fills one buffer of 4096 samples with
 // Loop on, so the tone never ends. The fast fill also reports the share of samples
 // whose wave value it had to compute in extended precision (fallbacks) and the share
@@ -106,6 +107,27 @@ void PulsedSine8(benchmark::State& run, bool reference)
     fill(run, pulsed(), WaveForm::Sine, 8, reference);
 }
 
+// The noises' cost against the sine's, at the highest rate.
+void Sine16At96000(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone("48000"), WaveForm::Sine, 16, reference);
+}
+
+void WhiteNoise16At96000(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone("48000"), WaveForm::WhiteNoise, 16, reference);
+}
+
+void PinkNoise16At96000(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone("48000"), WaveForm::PinkNoise, 16, reference);
+}
+
+void BrownNoise16At96000(benchmark::State& run, bool reference)
+{
+    fill(run, constantTone("48000"), WaveForm::BrownNoise, 16, reference);
+}
+
 } // namespace
 
 BENCHMARK_CAPTURE(Sine16, fast, false);
@@ -120,3 +142,10 @@ BENCHMARK_CAPTURE(LogSweepTriangle16At96000, fast, false);
 BENCHMARK_CAPTURE(LogSweepTriangle16At96000, reference, true);
 BENCHMARK_CAPTURE(PulsedSine8, fast, false);
 BENCHMARK_CAPTURE(PulsedSine8, reference, true);
+BENCHMARK_CAPTURE(Sine16At96000, fast, false);
+BENCHMARK_CAPTURE(WhiteNoise16At96000, fast, false);
+BENCHMARK_CAPTURE(PinkNoise16At96000, fast, false);
+BENCHMARK_CAPTURE(BrownNoise16At96000, fast, false);
+BENCHMARK_CAPTURE(WhiteNoise16At96000, reference, true);
+BENCHMARK_CAPTURE(PinkNoise16At96000, reference, true);
+BENCHMARK_CAPTURE(BrownNoise16At96000, reference, true);

@@ -55,12 +55,25 @@ std::int32_t synthesis::waveValue(double phase, WaveForm waveForm, float levelFa
         return roundToInt32(sign(roundToDouble(std::sin(wide))) * scale);
     case WaveForm::Triangle:
         return roundToInt32(triangle(roundToFloat(wide)) * scale);
+    case WaveForm::WhiteNoise:
+    case WaveForm::PinkNoise:
+    case WaveForm::BrownNoise:
+        // A noise has no value at a phase (NextSample draws it).
+        break;
     }
     return 0;
 }
 
 std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive)
 {
+    if (waveForm && isNoise(*waveForm)) {
+        std::int32_t value = 0;
+        if (gateOpen(state, state.SampleCounter))
+            value = noise::sample(
+                noise::nextUnit(state.noise, *waveForm, noise::brownFilter(state.SampleRate)),
+                noise::scaleFor(state.LevelFactor));
+        return state.OffsetEnabled ? positiveOffset(value) : value;
+    }
     advancePhase(state.Phase, state.PhaseIncrement, sweepPageActive, state.SweepFactor,
                  state.SweepAddend);
     std::int32_t value = 0;

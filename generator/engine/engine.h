@@ -9,6 +9,7 @@
 // Thread: the engine belongs to the UI thread. Fills and changes of the state never
 // overlap, so nothing here locks.
 
+#include "generator/engine/noise.h"
 #include "generator/engine/waveform.h"
 
 #include <cstdint>
@@ -43,6 +44,10 @@ struct EngineState {
     bool OffsetEnabled = false;       // map samples into the positive half of the range
     std::int32_t SampleCounter = 0;   // samples produced in the current tone
     std::int32_t CurrentSample = 0;   // last computed sample, 16-bit scale
+    // The noise generator and its filters: they move on only with the samples of a
+    // noise, and a start leaves them as they are (the generator's playback seeds them
+    // afresh at its starts, the renderer once per file).
+    NoiseState noise = seededNoise(kDefaultNoiseSeed);
 };
 
 // The window settings that a fill reads. They cannot change within one fill.
@@ -83,14 +88,16 @@ bool gateOpen(const EngineState& state, std::int32_t sampleCounter);
 
 // Advances the oscillator by one sample and returns the sample in 16-bit scale (0
 // without a wave form, where the gate is open). Writes Phase and PhaseIncrement,
-// nothing else.
+// nothing else. A noise instead leaves the oscillator alone and takes its next value
+// where the gate is open, writing only `noise`.
 std::int32_t NextSample(EngineState& state, std::optional<WaveForm> waveForm, bool sweepPageActive);
 
 // What the fast fill did, for tests and measurements: how many wave values it
-// computed, how many of those it had to compute in extended precision because the
-// cheap value lay too close to a rounding boundary to decide the sample, and how many
-// oscillator steps it took in extended precision because the double step could not be
-// proven the same (or has no double form for that sweep).
+// computed (a noise's included, which never need the extended precision), how many of
+// those it had to compute in extended precision because the cheap value lay too close
+// to a rounding boundary to decide the sample, and how many oscillator steps it took in
+// extended precision because the double step could not be proven the same (or has no
+// double form for that sweep).
 struct FillCounters {
     std::int64_t evaluated = 0;
     std::int64_t fallbacks = 0;

@@ -19,6 +19,8 @@
 //
 // The 8-bit path's held samples, the gate, the loop restart and the end of a tone
 // follow the reference sample for sample; they only move from per sample to per chunk.
+// A noise takes none of the passes: its values come from the reference's own steps
+// (noise.h), in a loop over the chunk.
 
 #include "generator/engine/engine.h"
 #include "generator/engine/fastwave.h"
@@ -338,6 +340,11 @@ VARNEL_INLINE void candidates(EngineState& state, Chunk& chunk, std::int32_t n, 
     case WaveForm::Triangle:
         stepAndEvaluate<Fma>(state, chunk, n, sweep, TriangleBlock{scale});
         break;
+    case WaveForm::WhiteNoise:
+    case WaveForm::PinkNoise:
+    case WaveForm::BrownNoise:
+        // The noises are drawn by computeNoise, never here.
+        break;
     }
 }
 
@@ -393,6 +400,38 @@ std::int64_t computeWave(EngineState& state, Chunk& chunk, std::int32_t n, WaveF
         }
     }
     return fallbacks;
+}
+
+// The values of `n` samples of a noise, from the same steps as the reference's
+// NextSample, with the noise state kept in registers over the chunk.
+template <WaveForm Noise>
+void computeNoise(EngineState& state, Chunk& chunk, std::int32_t n)
+{
+    NoiseState generator = state.noise;
+    const noise::BrownFilter brown = noise::brownFilter(state.SampleRate);
+    const double scale = noise::scaleFor(state.LevelFactor);
+    for (std::int32_t j = 0; j < n; ++j)
+        chunk.values[j] = noise::sample(noise::nextUnit(generator, Noise, brown), scale);
+    state.noise = generator;
+}
+
+void computeNoise(EngineState& state, Chunk& chunk, std::int32_t n, WaveForm waveForm)
+{
+    switch (waveForm) {
+    case WaveForm::WhiteNoise:
+        computeNoise<WaveForm::WhiteNoise>(state, chunk, n);
+        break;
+    case WaveForm::PinkNoise:
+        computeNoise<WaveForm::PinkNoise>(state, chunk, n);
+        break;
+    case WaveForm::BrownNoise:
+        computeNoise<WaveForm::BrownNoise>(state, chunk, n);
+        break;
+    case WaveForm::Sine:
+    case WaveForm::Square:
+    case WaveForm::Triangle:
+        break;
+    }
 }
 
 // The gate from the current counter on: whether it is open, and for how many samples
@@ -471,6 +510,7 @@ bool fillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
     const std::int32_t width = eightBit ? 1 : 2;
     const std::int32_t samples = size > 0 ? size / width : 0;
     const std::optional<WaveForm> waveForm = settings.waveForm;
+    const bool noise = waveForm && isNoise(*waveForm);
 
     Chunk chunk;
     std::int64_t evaluated = 0;
@@ -501,11 +541,16 @@ bool fillBuffer(EngineState& state, std::uint8_t* buffer, std::int32_t size,
             // stands still and the last open sample is held.
             writeHeld(out, state.CurrentSample, count, eightBit);
         } else {
-            if (gate.open && waveForm) {
+            if (noise && gate.open) {
+                computeNoise(state, chunk, count, *waveForm);
+                evaluated += count;
+            } else if (gate.open && waveForm) {
                 fallbacks += computeWave(state, chunk, count, *waveForm, settings.sweepPageActive);
                 evaluated += count;
             } else {
-                step(state, count, settings.sweepPageActive, chunk);
+                // A noise's closed gate leaves the oscillator alone, as it always does.
+                if (!noise)
+                    step(state, count, settings.sweepPageActive, chunk);
                 std::fill(chunk.values.begin(), chunk.values.begin() + count, 0);
             }
             if (state.OffsetEnabled) {

@@ -48,7 +48,9 @@ TonePosition tonePositionAt(const EngineState& state, const FillSettings& settin
     } else {
         increment = synthesis::restartIncrement(state);
     }
-    if (settings.sweepPageActive) {
+    // A noise leaves the oscillator alone.
+    const bool noise = settings.waveForm && isNoise(*settings.waveForm);
+    if (settings.sweepPageActive && !noise) {
         // The 8-bit fill computes nothing while the pulse gate is closed, so its sweep
         // stands still there too.
         const bool everySample = settings.quantization == 16;

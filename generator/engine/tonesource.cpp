@@ -1,10 +1,15 @@
 #include "generator/engine/tonesource.h"
 
+#include <random>
+
 namespace varnel::engine {
 
 void ToneSource::start(const ShapeSettings& shape, bool exactLength)
 {
     startTone(m_state);
+    // Every start of a noise sounds a noise of its own; only files are reproducible.
+    std::random_device entropy;
+    m_state.noise = seededNoise((std::uint64_t{entropy()} << 32) | entropy());
     m_shaper = ToneShaper(shape);
     m_shaper.start();
     m_exactLength = exactLength;

@@ -31,8 +31,9 @@ public:
     void setQuantization(std::int32_t bits) { m_settings.quantization = bits; }
     const FillSettings& fillSettings() const { return m_settings; }
 
-    // A new tone from the state as derived: its counter and phase start again and the
-    // shaper begins its rise. `exactLength` as for fillOutputBuffer.
+    // A new tone from the state as derived: its counter and phase start again, a noise
+    // starts from a fresh seed and the shaper begins its rise. `exactLength` as for
+    // fillOutputBuffer.
     void start(const ShapeSettings& shape, bool exactLength);
     // Whether the tone started last rises and falls.
     bool ramped() const { return m_shaper.ramped(); }

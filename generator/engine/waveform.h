@@ -7,6 +7,9 @@
 // Adding a wave form: the enum, its name below, the engine's two switches (the
 // reference and the fast fill) and the picture; switches over WaveForm have no
 // default, so the compiler names each place, and the count is checked against the enum.
+//
+// The noises come after the three tones, so that the numbers 0 to 2 that older files
+// and settings hold keep their meaning.
 
 #include <array>
 #include <cstdint>
@@ -15,11 +18,18 @@
 
 namespace varnel::engine {
 
-enum class WaveForm : std::int32_t { Sine = 0, Square, Triangle };
-inline constexpr std::int32_t kWaveFormItems = 3;
+enum class WaveForm : std::int32_t {
+    Sine = 0,
+    Square,
+    Triangle,
+    WhiteNoise,
+    PinkNoise,
+    BrownNoise
+};
+inline constexpr std::int32_t kWaveFormItems = 6;
 
-// The wave form's item text in the list ("Sine", "Square", "Triangular"); empty for a
-// number that is no wave form.
+// The wave form's item text in the list ("Sine", "Square", "Triangular", "White Noise",
+// "Pink Noise", "Brown Noise"); empty for a number that is no wave form.
 constexpr std::string_view waveFormName(WaveForm waveForm)
 {
     switch (waveForm) {
@@ -29,6 +39,12 @@ constexpr std::string_view waveFormName(WaveForm waveForm)
         return "Square";
     case WaveForm::Triangle:
         return "Triangular";
+    case WaveForm::WhiteNoise:
+        return "White Noise";
+    case WaveForm::PinkNoise:
+        return "Pink Noise";
+    case WaveForm::BrownNoise:
+        return "Brown Noise";
     }
     return {};
 }
@@ -52,6 +68,23 @@ static_assert(
         return waveFormName(static_cast<WaveForm>(kWaveFormItems)).empty();
     }(),
     "kWaveFormItems must count the enumerators of WaveForm");
+
+// A noise has no frequency: the oscillator stands still while one plays, and the
+// frequency fields and the sweep have no part in it.
+constexpr bool isNoise(WaveForm waveForm)
+{
+    switch (waveForm) {
+    case WaveForm::Sine:
+    case WaveForm::Square:
+    case WaveForm::Triangle:
+        return false;
+    case WaveForm::WhiteNoise:
+    case WaveForm::PinkNoise:
+    case WaveForm::BrownNoise:
+        return true;
+    }
+    return false;
+}
 
 // The wave form's number: its item index in the list.
 constexpr std::int32_t waveFormItem(WaveForm waveForm)

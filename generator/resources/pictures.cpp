@@ -1,14 +1,17 @@
 #include "generator/resources/pictures.h"
 
 #include "appkit/programicon.h"
+#include "generator/engine/noise.h"
 
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <vector>
 
 namespace varnel::resources {
 
@@ -31,8 +34,41 @@ double waveValue(WaveForm waveForm, double t)
         return t < 0.5 ? 1.0 : -1.0;
     case WaveForm::Triangle:
         return t < 0.25 ? 4 * t : (t < 0.75 ? 2 - 4 * t : 4 * t - 4);
+    case WaveForm::WhiteNoise:
+    case WaveForm::PinkNoise:
+    case WaveForm::BrownNoise:
+        break;
     }
     return 0.0;
+}
+
+// A stretch of the noise, one value a column, about the axis with an RMS of 0.45 and
+// limited to -1 to 1:
+// drawn by the engine's own generator from a fixed seed, so the picture is the same at
+// every start. Pink sums a few samples per column and brown runs slowly enough to
+// wander, so that each looks as much smoother than the one before as it sounds.
+std::vector<double> noiseTrace(WaveForm waveForm, int columns)
+{
+    engine::NoiseState state = engine::seededNoise(3);
+    const engine::noise::BrownFilter brown = engine::noise::brownFilter(200);
+    const int perColumn = waveForm == WaveForm::PinkNoise ? 3 : 1;
+    std::vector<double> values(static_cast<std::size_t>(columns));
+    double sum = 0;
+    for (double& value : values) {
+        for (int i = 0; i < perColumn; ++i)
+            value += engine::noise::nextUnit(state, waveForm, brown);
+        sum += value;
+    }
+    // About the axis, as the noise swings over a longer stretch.
+    double power = 0;
+    for (double& value : values) {
+        value -= sum / columns;
+        power += value * value;
+    }
+    const double scale = 0.45 / std::sqrt(power / columns);
+    for (double& value : values)
+        value = std::clamp(value * scale, -1.0, 1.0);
+    return values;
 }
 
 } // namespace
@@ -48,15 +84,19 @@ QImage waveFormPicture(WaveForm waveForm)
         image.setPixelColor(middle, i, kAxis);
     }
 
-    // One period from x = 1 to x = 14, joined column to column like a beam, so that the
-    // steep parts of the wave stay unbroken.
+    // One period (or a stretch of noise) from x = 1 to x = 14, joined column to column
+    // like a beam, so that the steep parts of the wave stay unbroken.
     constexpr int first = 1;
     constexpr int last = size - 2;
     constexpr double amplitude = 5.0;
+    const std::vector<double> noise =
+        engine::isNoise(waveForm) ? noiseTrace(waveForm, last - first + 1) : std::vector<double>{};
     int previous = 0;
     for (int x = first; x <= last; ++x) {
         const double t = double(x - first) / double(last - first + 1);
-        const int y = middle - int(std::lround(amplitude * waveValue(waveForm, t)));
+        const double value =
+            noise.empty() ? waveValue(waveForm, t) : noise[static_cast<std::size_t>(x - first)];
+        const int y = middle - int(std::lround(amplitude * value));
         const int from = x == first ? y : std::min(previous, y);
         const int to = x == first ? y : std::max(previous, y);
         for (int row = from; row <= to; ++row)

@@ -1,6 +1,6 @@
 #pragma once
 // The generator's pictures, drawn at run time so that they stay sharp and need no
-// binary files: the three wave form pictures of the wave form list, the program icon
+// binary files: the wave form pictures of the wave form list, the program icon
 // and the start splash picture.
 
 #include "generator/engine/waveform.h"
@@ -13,8 +13,9 @@ namespace varnel::resources {
 
 inline constexpr int kWaveFormPictureSize = 16;
 
-// A 16 x 16 oscilloscope screen ("SINE", "SQUARE", "TRIANGULAR"): black ground, dark
-// green axes and one period of the wave as a bright green trace.
+// A 16 x 16 oscilloscope screen ("SINE", "SQUARE", "TRIANGULAR", and one for each
+// noise): black ground, dark green axes and one period of the wave, or a stretch of
+// the noise, as a bright green trace.
 QImage waveFormPicture(engine::WaveForm waveForm);
 
 // The program icon at the given edge length in pixels.

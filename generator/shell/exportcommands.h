@@ -6,6 +6,10 @@
 // it works on an engine state of its own, so the tone plays on undisturbed. A Cancel
 // or a failure leaves no file and no temporary file, and an older file of the name
 // stays as it was.
+//
+// A noise is seeded with the renderer's default seed (kDefaultNoiseSeed), so that its
+// export is the same file every time, and the file `Varnel_Render --wave …` writes
+// without --seed.
 
 #include "render/render.h"
 #include "render/scriptrender.h"

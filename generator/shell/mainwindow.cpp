@@ -474,6 +474,7 @@ void TfrmGenerator::connectHandlers()
     writeFillControls();
     connect(chkLoop, &QCheckBox::toggled, this, &TfrmGenerator::writeFillControls);
     connect(WaveForm, &QComboBox::currentIndexChanged, this, &TfrmGenerator::writeFillControls);
+    connect(WaveForm, &QComboBox::currentIndexChanged, this, &TfrmGenerator::enableFrequencyFields);
     connect(SignalType, &QTabWidget::currentChanged, this, &TfrmGenerator::writeFillControls);
 
     // Check boxes: a click is any change of the check mark, by the user or the program.
@@ -1082,6 +1083,17 @@ void TfrmGenerator::writeFillControls()
     m_tone.setLoop(chkLoop->isChecked());
     m_tone.setWaveForm(engine::waveFormOfItem(WaveForm->currentIndex()));
     m_tone.setSweepPageActive(sweepPageActive());
+}
+
+void TfrmGenerator::enableFrequencyFields()
+{
+    const std::optional<engine::WaveForm> waveForm =
+        engine::waveFormOfItem(WaveForm->currentIndex());
+    const bool noise = waveForm && engine::isNoise(*waveForm);
+    SignalType->setEnabled(!noise);
+    SignalType->setToolTip(noise ? tr("A noise has no frequency: the frequency fields and the "
+                                      "sweep do not apply while one is selected.")
+                                 : QString());
 }
 
 void TfrmGenerator::ExportTone1Click()

@@ -225,6 +225,9 @@ private:
     // Writes what a fill reads of the controls (Loop, the wave form, the page) into the
     // tone source.
     void writeFillControls();
+    // The frequency fields and the sweep are disabled while a noise, which has no
+    // frequency, is selected.
+    void enableFrequencyFields();
     // True when an item of the window's menus has `pressed` as its shortcut.
     bool menuShortcut(QKeyCombination pressed) const;
 

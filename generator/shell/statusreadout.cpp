@@ -93,9 +93,14 @@ void StatusReadout::refresh()
     m_lastFill = fill.frame;
     const std::int32_t rate = fill.state.SampleRate;
     const double frequency = engine::frequencyHz(at.phaseIncrement, rate);
-    m_line->setText(readoutText(frequency, static_cast<double>(at.sampleCounter) / rate,
-                                static_cast<double>(fill.state.SamplesPerTone) / rate,
-                                fill.state.LevelFactor));
+    const double elapsed = static_cast<double>(at.sampleCounter) / rate;
+    const double length = static_cast<double>(fill.state.SamplesPerTone) / rate;
+    const std::optional<engine::WaveForm> waveForm = fill.settings.waveForm;
+    if (waveForm && engine::isNoise(*waveForm))
+        m_line->setText(readoutText(tr(engine::waveFormName(*waveForm).data()), elapsed, length,
+                                    fill.state.LevelFactor));
+    else
+        m_line->setText(readoutText(frequency, elapsed, length, fill.state.LevelFactor));
     qCDebug(lcReadout).noquote()
         << "readout"
         << std::chrono::duration_cast<std::chrono::nanoseconds>(now.time_since_epoch()).count()
@@ -110,14 +115,21 @@ QString StatusReadout::text() const
 QString StatusReadout::readoutText(double frequencyHz, double elapsedSeconds, double lengthSeconds,
                                    float levelFactor)
 {
+    return readoutText(QStringLiteral("%1 Hz").arg(QString::number(frequencyHz, 'f', 1)),
+                       elapsedSeconds, lengthSeconds, levelFactor);
+}
+
+QString StatusReadout::readoutText(const QString& signal, double elapsedSeconds,
+                                   double lengthSeconds, float levelFactor)
+{
     // A level text far below 0 can underflow the factor to 0.
     const long level =
         levelFactor > 0 ? std::lround(20 * std::log10(static_cast<double>(levelFactor))) : 0;
     const QString levelText = !(levelFactor > 0) ? QStringLiteral("\u2212\u221e")
                               : level < 0        ? QStringLiteral("\u2212%1").arg(-level)
                                                  : QString::number(level);
-    return QStringLiteral("%1 Hz \u00b7 %2 / %3 \u00b7 level %4 dB")
-        .arg(QString::number(frequencyHz, 'f', 1), minutesAndSeconds(elapsedSeconds, true),
+    return QStringLiteral("%1 \u00b7 %2 / %3 \u00b7 level %4 dB")
+        .arg(signal, minutesAndSeconds(elapsedSeconds, true),
              minutesAndSeconds(lengthSeconds, false), levelText);
 }
 

@@ -1,12 +1,12 @@
 #pragma once
 // The main window's status bar and the live readout in it. While a tone plays it shows
-// what the listener hears now: the frequency, the time into the current pass of the
-// tone and the tone's length, and the level. "Now" is the device's own position (the
-// frames it reports as heard), not the fill's, which runs ahead by the whole queue.
-// The frequency at that sample is the engine's (tonePositionAt), stepped on from the
-// state the fill that computed the sample began with, so a field changed while the
-// tone plays shows once its first changed sample is heard. Stopped, the readout is
-// empty.
+// what the listener hears now: the frequency (for a noise its name), the time into the
+// current pass of the tone and the tone's length, and the level. "Now" is the device's
+// own position (the frames it reports as heard), not the fill's, which runs ahead by
+// the whole queue. The frequency at that sample is the engine's (tonePositionAt),
+// stepped on from the state the fill that computed the sample began with, so a field
+// changed while the tone plays shows once its first changed sample is heard. Stopped,
+// the readout is empty.
 //
 // Thread: UI thread only. A timer polls the output about ten times a second while a
 // tone plays; the audio callback does nothing for the readout.
@@ -61,6 +61,9 @@ public:
     // The readout of a tone at `frequencyHz`, `elapsedSeconds` into a pass of
     // `lengthSeconds`, with the engine's level factor `levelFactor`.
     static QString readoutText(double frequencyHz, double elapsedSeconds, double lengthSeconds,
+                               float levelFactor);
+    // The same for a signal without a frequency, named `signal` in its place (a noise).
+    static QString readoutText(const QString& signal, double elapsedSeconds, double lengthSeconds,
                                float levelFactor);
 
 private:

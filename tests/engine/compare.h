@@ -47,6 +47,8 @@ inline testing::AssertionResult sameState(const varnel::engine::EngineState& fas
     compare("OffsetEnabled", fast.OffsetEnabled, reference.OffsetEnabled);
     compare("SampleCounter", fast.SampleCounter, reference.SampleCounter);
     compare("CurrentSample", fast.CurrentSample, reference.CurrentSample);
+    if (std::memcmp(&fast.noise, &reference.noise, sizeof fast.noise) != 0)
+        differences << " Noise";
     if (differences.str().empty())
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "state differs:" << differences.str();
@@ -154,6 +156,9 @@ inline varnel::engine::FillSettings settingsOf(const ToneCase& tone)
 inline constexpr varnel::engine::WaveForm kSine = varnel::engine::WaveForm::Sine;
 inline constexpr varnel::engine::WaveForm kSquare = varnel::engine::WaveForm::Square;
 inline constexpr varnel::engine::WaveForm kTriangle = varnel::engine::WaveForm::Triangle;
+inline constexpr varnel::engine::WaveForm kWhite = varnel::engine::WaveForm::WhiteNoise;
+inline constexpr varnel::engine::WaveForm kPink = varnel::engine::WaveForm::PinkNoise;
+inline constexpr varnel::engine::WaveForm kBrown = varnel::engine::WaveForm::BrownNoise;
 
 // Every wave form at both widths; constant tones at awkward frequencies (1, 997.3 and
 // 22049 Hz at 44100 samples/s, 5512 Hz at 11025, a quarter of the sample rate where
@@ -190,6 +195,12 @@ inline const std::vector<ToneCase> kToneCases = {
     {"Triangle8LinUpLevel1Offset",          kTriangle, 8,  "22050",  true,  "",      "20",    "20000", false, "25", "1",   "0",  "50", true,  true},
     {"Triangle16LinDownLevel37",            kTriangle, 16, "24000",  true,  "",      "21000", "40",    false, "15", "37",  "0",  "50", false, true},
     {"Triangle16LinUpEndsPulsedOffset",     kTriangle, 16, "22050",  true,  "",      "50",    "5000",  false, "2",  "100", "5",  "50", true,  false},
+    {"White16PulsedOffset",                 kWhite,    16, "22050",  false, "1000",  "",      "",      false, "10", "100", "7",  "30", true,  true},
+    {"White8Level94",                       kWhite,    8,  "5512.5", false, "1000",  "",      "",      false, "20", "94",  "0",  "50", false, true},
+    {"Pink16SweepPageLevel37",              kPink,     16, "48000",  true,  "",      "100",   "10000", true,  "10", "37",  "0",  "50", false, true},
+    {"Pink8PulsedOffset",                   kPink,     8,  "22050",  false, "1000",  "",      "",      false, "15", "100", "3",  "60", true,  true},
+    {"Brown16Ends",                         kBrown,    16, "24000",  false, "1000",  "",      "",      false, "2",  "100", "0",  "50", false, false},
+    {"Brown8SweepPagePulsedLevel1",         kBrown,    8,  "22050",  true,  "",      "20",    "20000", false, "12", "1",   "10", "50", false, true},
 };
 // clang-format on
 

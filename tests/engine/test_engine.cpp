@@ -120,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(
                     WaveCase{"TriangleLevel0", 2, levelFactorForLevel(0), false, {0}},
                     WaveCase{"NoWaveForm", -1, 1.0f, false, {0}},
                     WaveCase{"NoWaveFormOffset", -1, 1.0f, true, {16384}},
-                    WaveCase{"UnknownWaveForm", 3, 1.0f, false, {0}}),
+                    WaveCase{"UnknownWaveForm", kWaveFormItems, 1.0f, false, {0}}),
     [](const auto& caseInfo) { return std::string(caseInfo.param.name); });
 
 TEST(Synthesis, SineAndTrianglePeaksAtFullScale)

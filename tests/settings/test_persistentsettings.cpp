@@ -79,8 +79,12 @@ private slots:
             << QByteArray(full).replace("SoundQ=0", "SoundQ=-1") << false;
         QTest::addRow("wider than 32 bits")
             << QByteArray(full).replace("Buffers=0", "Buffers=4294967296") << false;
-        QTest::addRow("last wave form item")
+        QTest::addRow("last tone wave form item")
             << QByteArray(full).replace("WaveForm=1", "WaveForm=2") << true;
+        QTest::addRow("last wave form item, brown noise")
+            << QByteArray(full).replace("WaveForm=1", "WaveForm=5") << true;
+        QTest::addRow("wave form past its list")
+            << QByteArray(full).replace("WaveForm=1", "WaveForm=6") << false;
     }
 
     // A read gives all nine stored values or all nine defaults, never a mix.
@@ -105,7 +109,9 @@ private slots:
         QCOMPARE(read.Buffers, 0);
         QCOMPARE(read.BufferSize, 4);
         QCOMPARE(read.SoundQ, 0);
-        QCOMPARE(read.WaveForm, ini.contains("WaveForm=2") ? 2 : 1);
+        QCOMPARE(read.WaveForm, ini.contains("WaveForm=2")   ? 2
+                                : ini.contains("WaveForm=5") ? 5
+                                                             : 1);
         QVERIFY(read.Flashscreenwhenfinished);
         QVERIFY(!read.DisableScreensaver);
         QVERIFY(read.FreqSlider1);

@@ -301,5 +301,5 @@ TEST_P(RecalledWaveFormTest, OutsideTheListRecallsAsSine)
 
 INSTANTIATE_TEST_SUITE_P(Table, RecalledWaveFormTest,
                          testing::Values(RecallCase{0, 0}, RecallCase{1, 1}, RecallCase{2, 2},
-                                         RecallCase{3, 0}, RecallCase{-1, 0},
-                                         RecallCase{INT32_MIN, 0}));
+                                         RecallCase{3, 3}, RecallCase{5, 5}, RecallCase{6, 0},
+                                         RecallCase{-1, 0}, RecallCase{INT32_MIN, 0}));

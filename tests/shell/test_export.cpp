@@ -121,6 +121,48 @@ private slots:
         QCOMPARE(QDir(f.dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 3); // + settings
     }
 
+    // A noise's export is seeded with the renderer's default seed: the file is the one
+    // Varnel_Render writes without --seed (and with --seed 1), and another seed gives
+    // another file. A script's export plays the window's noise on every line.
+    void noiseFileEqualsTheRenderersWithItsDefaultSeed()
+    {
+        WindowFixture f(kQuick);
+        TfrmGenerator& w = *f.window;
+        control<QComboBox>(w, "WaveForm")->setCurrentIndex(4); // Pink Noise
+        control<QLineEdit>(w, "Duration")->setText(QStringLiteral("2"));
+        item(w, "Ramp5")->trigger();
+        item(w, "ChannelsInverted")->trigger();
+        const QString exported = f.dir.filePath(QStringLiteral("pink.wav"));
+        f.dialogs->exportChoice = exported;
+        item(w, "ExportTone1")->trigger();
+        QVERIFY2(f.messages->errors.isEmpty(), qPrintable(f.messages->errors.join('\n')));
+        const QStringList options{"--duration", "2",      "--bandwidth", "22050",      "--wave",
+                                  "pink",       "--ramp", "5",           "--channels", "inverted"};
+        const QString byDefault = f.dir.filePath(QStringLiteral("default.wav"));
+        const QString seed1 = f.dir.filePath(QStringLiteral("seed1.wav"));
+        const QString seed2 = f.dir.filePath(QStringLiteral("seed2.wav"));
+        QVERIFY(render(QStringList{"-o", byDefault} + options));
+        QVERIFY(render(QStringList{"-o", seed1, "--seed", "1"} + options));
+        QVERIFY(render(QStringList{"-o", seed2, "--seed", "2"} + options));
+        const Sound a = readSound(exported);
+        QCOMPARE(a.samples.size(), std::size_t{88200} * 2);
+        QVERIFY(a.samples == readSound(byDefault).samples);
+        QVERIFY(a.samples == readSound(seed1).samples);
+        QVERIFY(a.samples != readSound(seed2).samples);
+
+        control<QComboBox>(w, "WaveForm")->setCurrentIndex(5); // Brown Noise
+        f.dialogs->exportScriptChoice = QStringLiteral(VARNEL_TEST_DATA "/worked_example.vns");
+        const QString script = f.dir.filePath(QStringLiteral("script.flac"));
+        f.dialogs->exportChoice = script;
+        item(w, "ExportScript1")->trigger();
+        const QString rendered = f.dir.filePath(QStringLiteral("rendered.flac"));
+        render({"-o", rendered, "--bandwidth", "22050", "--ramp", "5", "--channels", "inverted",
+                "--wave", "brown", f.dialogs->exportScriptChoice});
+        const Sound b = readSound(script);
+        QVERIFY(!b.samples.empty());
+        QVERIFY(b.samples == readSound(rendered).samples);
+    }
+
     void outOfRangeFrequencyWritesNothing()
     {
         WindowFixture f(kQuick);

@@ -597,6 +597,42 @@ private slots:
                 control<QCheckBox>(w, "Logarithmic")->isEnabled());
     }
 
+    // A noise has no frequency: while one is selected, by the user or by a preset, the
+    // frequency fields, the sweep and the page tabs are disabled and say why; a tone
+    // brings them back with their texts.
+    void noiseDisablesTheFrequencyFields()
+    {
+        WindowFixture f;
+        TfrmGenerator& w = *f.window;
+        auto* list = control<WaveFormList>(w, "WaveForm");
+        auto* signalType = control<QTabWidget>(w, "SignalType");
+        QCOMPARE(list->itemText(3), QStringLiteral("White Noise"));
+        QCOMPARE(list->itemText(4), QStringLiteral("Pink Noise"));
+        QCOMPARE(list->itemText(5), QStringLiteral("Brown Noise"));
+        control<QLineEdit>(w, "fEdit")->setText(QStringLiteral("440"));
+        for (const int noise : {3, 4, 5}) {
+            list->setCurrentIndex(noise);
+            QVERIFY(!control<QLineEdit>(w, "fEdit")->isEnabled());
+            QVERIFY(!control<QLineEdit>(w, "fInit")->isEnabled());
+            QVERIFY(!control<QCheckBox>(w, "Logarithmic")->isEnabled());
+            QVERIFY(!signalType->tabBar()->isEnabled());
+            QVERIFY(signalType->toolTip().contains(QStringLiteral("no frequency")));
+            // The level, the period and the pulses stay.
+            QVERIFY(control<QLineEdit>(w, "Amplitude")->isEnabled());
+            QVERIFY(control<QLineEdit>(w, "Duration")->isEnabled());
+            QVERIFY(control<QCheckBox>(w, "PulsedOn")->isEnabled());
+        }
+        // Memory 1 holds the start's sine: its recall brings the fields back.
+        control<QPushButton>(w, "Mem1")->click();
+        QCOMPARE(list->currentIndex(), 0);
+        QVERIFY(control<QLineEdit>(w, "fEdit")->isEnabled());
+        QVERIFY(signalType->toolTip().isEmpty());
+        list->setCurrentIndex(5);
+        list->setCurrentIndex(2);
+        QVERIFY(control<QLineEdit>(w, "fEdit")->isEnabled());
+        QCOMPARE(control<QLineEdit>(w, "fEdit")->text(), QStringLiteral("1000"));
+    }
+
     void waveFormItemsAreDrawnWithPictures()
     {
         WindowFixture f;

@@ -175,7 +175,9 @@ private slots:
         QTest::addColumn<int>("stored");
         QTest::addColumn<int>("selected");
         QTest::addRow("triangular") << 2 << 2;
-        QTest::addRow("three") << 3 << 0;
+        QTest::addRow("white noise") << 3 << 3;
+        QTest::addRow("brown noise") << 5 << 5;
+        QTest::addRow("six") << 6 << 0;
         QTest::addRow("negative") << -1 << 0;
     }
 

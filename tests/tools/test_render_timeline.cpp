@@ -102,6 +102,26 @@ TEST_F(RenderTimelineProgram, WorkedExampleAsCsvAndTable)
         << table.out;
 }
 
+// A script has no wave form of its own; with the window's noise given by --wave, its
+// tone and sweep rows name the noise instead of frequencies, the CSV leaves them empty,
+// and the assumptions end with it. The times are the tones'.
+TEST_F(RenderTimelineProgram, TheWindowsNoiseIsNamed)
+{
+    const std::string script = VARNEL_TEST_DATA "/worked_example.vns";
+    const ProgramRun table = run({"--timeline", "--bandwidth", "22050", "--wave", "brown", script});
+    EXPECT_EQ(table.status, 0) << table.err;
+    EXPECT_NE(table.out.find("4.830 s     brown noise, 0 dB\n"), std::string::npos) << table.out;
+    EXPECT_NE(table.out.find("9.845 s     brown noise, -20 dB, 4/s at 50 %\n"), std::string::npos)
+        << table.out;
+    EXPECT_TRUE(table.out.ends_with(
+        "\nassumed: bandwidth 22050 Hz, 16 bits, 4 buffers of 16384 bytes, brown noise\n"))
+        << table.out;
+    const ProgramRun csv =
+        run({"--timeline", "--csv", "--bandwidth", "22050", "--wave", "pink", script});
+    EXPECT_NE(csv.out.find("\n3,sweep,4.830,10.000,,,,-20,4,50,,9.845,0.000\n"), std::string::npos)
+        << csv.out;
+}
+
 // Without options the timeline assumes the generator's own first-run settings and says
 // so: bandwidth 11025 Hz, where 15000 Hz is out of band and refused with the generator's
 // message. Three 1 s tones are each heard for 4 buffers of 8192 samples (1.486 s), the

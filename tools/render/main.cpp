@@ -73,7 +73,9 @@ the runner's messages, the total heard (one pass of a repeat) with an allowance
 for the restarts of the output, and the settings it assumed. The exit status is
 1 when the runner would report an error. --csv prints the same as CSV. Its
 output settings default to the generator's own: bandwidth 11025, 16 bits, 4
-buffers of 16384 bytes.
+buffers of 16384 bytes. A script has no wave form of its own: its lines play the
+one selected in the generator's window, which --wave stands for here; with a
+noise the rows name it in place of the frequencies.
 
 Options (values are read as the generator's fields read them; a frequency that is
 not a number becomes the field's default):
@@ -88,7 +90,13 @@ not a number becomes the field's default):
   --bandwidth TEXT     5512.5, 11025, 22050, 24000 or 48000 Hz; the sample rate is
                        twice the bandwidth (default 22050; 11025 with --timeline)
   --bits 8|16          sample width (default 16)
-  --wave sine|square|triangular   wave form (default sine)
+  --wave sine|square|triangular|white|pink|brown
+                       wave form (default sine); white, pink and brown are
+                       noises, which have no frequency: --freq and --sweep
+                       then only count for the range check
+  --seed N             the noise's seed, a whole number from 0 to
+                       18446744073709551615: the same seed gives the same
+                       noise (default 1, as the generator's export writes)
   --offset             shift the signal into the positive half of the range
   --ramp MS            soft start and stop: each tone rises and falls over MS
                        milliseconds (raised cosine); 0 starts and stops at once
@@ -157,10 +165,12 @@ std::string choices(const std::int32_t (&list)[N])
     return choices(list, [](std::int32_t value) { return std::to_string(value); });
 }
 
-// A wave form as --wave names it: its name in the generator's list, in lower case.
+// A wave form as --wave names it: the first word of its name in the generator's list,
+// in lower case ("sine", "white").
 std::string waveOptionName(engine::WaveForm waveForm)
 {
-    std::string name(engine::waveFormName(waveForm));
+    const std::string_view listName = engine::waveFormName(waveForm);
+    std::string name(listName.substr(0, listName.find(' ')));
     std::transform(name.begin(), name.end(), name.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return name;
@@ -390,6 +400,19 @@ Options parseOptions(int argc, char** argv)
             if (found == engine::kWaveForms.end())
                 throw UsageError("--wave must be " + choices(engine::kWaveForms, waveOptionName));
             options.tone.waveForm = *found;
+        } else if (option == "--seed") {
+            const std::string seed = value();
+            std::size_t end = 0;
+            std::uint64_t number = 0;
+            try {
+                number = std::stoull(seed, &end, 10);
+            } catch (const std::logic_error&) {
+                end = 0;
+            }
+            if (seed.empty() || !std::isdigit(static_cast<unsigned char>(seed.front())) ||
+                end != seed.size())
+                throw UsageError("--seed must be a whole number from 0 to 18446744073709551615");
+            options.tone.noiseSeed = number;
         } else if (option == "--ramp") {
             const std::string ramp = value();
             std::int32_t ms = -1;
@@ -504,6 +527,7 @@ int renderScriptFile(const Options& options)
     output.positiveOffset = options.tone.signal.positiveOffset;
     output.rampMs = options.tone.rampMs;
     output.channels = options.tone.channels;
+    output.noiseSeed = options.tone.noiseSeed;
     output.buffers = options.buffers;
     output.asPlayed = options.asPlayed;
     const SoundFileFormat format = soundFileFormatFor(options.output);
@@ -555,6 +579,7 @@ int printTimeline(const Options& options)
     output.bufferSize = options.buffers.bufferSize;
     output.numBuffers = options.buffers.numBuffers;
     output.exactLength = options.buffers.exactLength;
+    output.waveForm = options.tone.waveForm;
     const timeline::Timeline timeline = timeline::scriptTimeline(cursor, output);
     std::cout << (options.csv ? timelineCsv(timeline) : timelineTable(timeline, output));
     return timeline.hasError ? 1 : 0;

@@ -99,12 +99,14 @@ std::string timelineTable(const timeline::Timeline& timeline,
                       timeline::timelineClock(row.start).c_str(),
                       (fixed3(row.duration) + " s").c_str(), (fixed3(row.heard) + " s").c_str());
         std::string text = head;
-        if (row.freqStart) {
-            text += "  " + fixed3(*row.freqStart);
-            if (row.sweep != timeline::TimelineSweep::None)
-                text += " → " + fixed3(*row.freqEnd) + " Hz " + std::string(sweepWord(row.sweep));
+        if (row.freqStart || !row.noise.empty()) {
+            if (!row.noise.empty())
+                text += "  " + row.noise;
+            else if (row.sweep != timeline::TimelineSweep::None)
+                text += "  " + fixed3(*row.freqStart) + " → " + fixed3(*row.freqEnd) + " Hz " +
+                        std::string(sweepWord(row.sweep));
             else
-                text += " Hz";
+                text += "  " + fixed3(*row.freqStart) + " Hz";
             text += ", " + std::to_string(*row.levelDb) + " dB";
             if (row.pulsesPerSecond > 0)
                 text += ", " + std::to_string(row.pulsesPerSecond) + "/s at " +
