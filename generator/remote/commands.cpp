@@ -426,7 +426,7 @@ bool Session::busy() const
 {
     // A looping tone is a steady output, not an operation that ends.
     return m_scripts.scriptRunning() ||
-           (m_instrument.outputActive() && !m_instrument.switchOn(Switch::Loop));
+           (m_instrument.toneSounding() && !m_instrument.switchOn(Switch::Loop));
 }
 
 std::string Session::run()

@@ -49,8 +49,11 @@ public:
     virtual void chooseWaveForm(engine::WaveForm waveForm) = 0;
     virtual engine::OutputChannels channels() const = 0;
     virtual void chooseChannels(engine::OutputChannels channels) = 0;
-    // True while the output plays (from On until the tone's end has been heard).
+    // True while the output is on: from On until it has closed after the tone's end.
     virtual bool outputActive() const = 0;
+    // True while the tone or sweep is still to be heard: from On until its last sample
+    // has been heard (the output closes a little later).
+    virtual bool toneSounding() const = 0;
     // The On/Off button.
     virtual void pressOnOff() = 0;
     // What the range check says of the frequency fields as they stand; empty when all

@@ -44,6 +44,7 @@ public:
     engine::OutputChannels channels() const override { return outputChannels; }
     void chooseChannels(engine::OutputChannels channels) override { outputChannels = channels; }
     bool outputActive() const override { return active; }
+    bool toneSounding() const override { return active; }
     void pressOnOff() override
     {
         ++onOffPresses;
