@@ -410,7 +410,6 @@ void TfrmGenerator::createMenus()
     Flashscreenwhenfinished1 =
         action(Recall1, "Flashscreenwhenfinished1", tr("Flash screen when finished"));
     ShowStatusBar1 = action(Recall1, "ShowStatusBar1", tr("Show &Status Bar"));
-    RemoteControl1 = action(Recall1, "RemoteControl1", tr("&Remote Control (SCPI)..."));
     for (QAction* item :
          {FreqSlider1, DisableScreensaver, Flashscreenwhenfinished1, ShowStatusBar1})
         item->setCheckable(true);
@@ -419,6 +418,7 @@ void TfrmGenerator::createMenus()
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
     m_outputOptions = new OutputOptionsMenus(*Recall1, this);
+    RemoteControl1 = action(Recall1, "RemoteControl1", tr("&Remote Control (SCPI)..."));
     Recall1->addSeparator()->setObjectName(QStringLiteral("N3"));
     OnOff1 = action(Recall1, "OnOff1", tr("On/Off"), QKeySequence(Qt::Key_F5));
 

@@ -29,13 +29,18 @@ RemoteControlDialog::RemoteControlDialog(const settings::RemoteControlSettings& 
     m_port->setEnabled(current.RemoteControl);
     connect(m_listen, &QCheckBox::toggled, m_port, &QWidget::setEnabled);
 
-    auto* note = new QLabel(tr("The generator listens on 127.0.0.1 and ::1 only. Connect with "
-                               "a raw socket, for example\nTCPIP0::127.0.0.1::%1::SOCKET in "
-                               "VISA; commands end with a line feed.")
-                                .arg(settings::RemoteControlSettings{}.RemotePort),
-                            this);
+    // The address a client opens, following the port.
+    auto* note = new QLabel(this);
     note->setObjectName(QStringLiteral("RemoteNote"));
     note->setWordWrap(true);
+    const auto showAddress = [note](int port) {
+        note->setText(tr("The generator listens on 127.0.0.1 and ::1 only. A client opens a "
+                         "raw socket, in VISA TCPIP0::127.0.0.1::%1::SOCKET, and ends each "
+                         "command with a line feed.")
+                          .arg(port));
+    };
+    showAddress(m_port->value());
+    connect(m_port, &QSpinBox::valueChanged, note, showAddress);
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
@@ -48,7 +53,9 @@ RemoteControlDialog::RemoteControlDialog(const settings::RemoteControlSettings& 
     layout->addLayout(form);
     layout->addWidget(note);
     layout->addWidget(buttons);
-    setMinimumWidth(380);
+    // A fixed size: nothing in it grows.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    note->setFixedWidth(360);
 }
 
 settings::RemoteControlSettings RemoteControlDialog::settings() const
