@@ -124,10 +124,12 @@ int main(int argc, char* argv[])
     RemoteScripts remoteScripts(runner, frmScript, messages);
     Listener listener(frmGenerator, remoteScripts);
     diverting.setListener(&listener);
-    connectRemoteControl(frmGenerator, listener, messages,
-                         remote.given ? std::optional<int>(remote.port.value_or(
-                                            frmGenerator.remoteControl().RemotePort))
-                                      : std::nullopt);
+    // A bench run that asked for remote control and cannot have it has nothing to do.
+    if (!connectRemoteControl(frmGenerator, listener, messages,
+                              remote.given ? std::optional<int>(remote.port.value_or(
+                                                 frmGenerator.remoteControl().RemotePort))
+                                           : std::nullopt))
+        return 1;
 
     if (frmStartSplash) {
         frmStartSplash->fadeOut();

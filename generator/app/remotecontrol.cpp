@@ -99,7 +99,7 @@ RemoteOption remoteOption(const QStringList& arguments)
     return option;
 }
 
-void connectRemoteControl(shell::TfrmGenerator& frmGenerator, remote::Listener& listener,
+bool connectRemoteControl(shell::TfrmGenerator& frmGenerator, remote::Listener& listener,
                           shell::MessageBoxes& messages, std::optional<int> forcedPort)
 {
     auto* status = new QLabel(frmGenerator.statusBar());
@@ -129,10 +129,12 @@ void connectRemoteControl(shell::TfrmGenerator& frmGenerator, remote::Listener& 
                          apply(remote.RemoteControl, remote.RemotePort);
                      });
     const settings::RemoteControlSettings remote = frmGenerator.remoteControl();
-    if (forcedPort)
-        apply(true, *forcedPort);
-    else
+    if (!forcedPort) {
         apply(remote.RemoteControl, remote.RemotePort);
+        return true;
+    }
+    apply(true, *forcedPort);
+    return listener.isListening();
 }
 
 } // namespace varnel::app

@@ -78,8 +78,9 @@ RemoteOption remoteOption(const QStringList& arguments);
 
 // The listener follows the window's setting, or listens on `forcedPort` for this run
 // when it is set; a port that cannot be opened is reported through `messages`. The
-// status bar names the address while a client is connected.
-void connectRemoteControl(shell::TfrmGenerator& frmGenerator, remote::Listener& listener,
+// status bar names the address while a client is connected. False when a forced port
+// could not be opened.
+bool connectRemoteControl(shell::TfrmGenerator& frmGenerator, remote::Listener& listener,
                           shell::MessageBoxes& messages, std::optional<int> forcedPort);
 
 } // namespace varnel::app

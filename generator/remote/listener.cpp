@@ -49,9 +49,11 @@ bool Listener::listen(quint16 port)
 {
     close();
     m_error.clear();
-    auto open = [this, port](const QHostAddress& address) {
+    QAbstractSocket::SocketError failure = QAbstractSocket::UnknownSocketError;
+    auto open = [this, port, &failure](const QHostAddress& address) {
         auto server = std::make_unique<QTcpServer>();
         if (!server->listen(address, port)) {
+            failure = server->serverError();
             if (m_error.isEmpty())
                 m_error = server->errorString();
             return std::unique_ptr<QTcpServer>();
@@ -60,10 +62,18 @@ bool Listener::listen(quint16 port)
         connect(raw, &QTcpServer::newConnection, this, [this, raw] { accept(*raw); });
         return server;
     };
+    // Clients mostly come to 127.0.0.1: without it nothing counts. A host without IPv6
+    // has no ::1 to listen on, but where another program holds the port there the
+    // clients would be split between two programs.
     m_v4 = open(QHostAddress(QHostAddress::LocalHost));
-    m_v6 = open(QHostAddress(QHostAddress::LocalHostIPv6));
-    if (!m_v4 && !m_v6)
+    if (m_v4)
+        m_v6 = open(QHostAddress(QHostAddress::LocalHostIPv6));
+    if (!m_v4 || (!m_v6 && failure == QAbstractSocket::AddressInUseError)) {
+        const QString reason = m_error;
+        close();
+        m_error = reason;
         return false;
+    }
     m_error.clear();
     m_port = port;
     return true;
@@ -184,13 +194,15 @@ void Listener::readLines(Client& client)
 
 void Listener::pollWaiting()
 {
-    bool stillWaiting = false;
     // A copy: a client may go while its lines run.
     std::vector<Client*> clients;
     for (const std::unique_ptr<Client>& client : m_clients)
         clients.push_back(client.get());
     for (Client* client : clients) {
-        if (!client->session.waiting() || client->reading || client->gone)
+        // One that went while another's command ran is gone from the list.
+        const bool present = std::any_of(m_clients.begin(), m_clients.end(),
+                                         [client](const auto& c) { return c.get() == client; });
+        if (!present || !client->session.waiting() || client->reading || client->gone)
             continue;
         client->reading = true;
         Client* const outer = std::exchange(m_running, client);
@@ -203,14 +215,11 @@ void Listener::pollWaiting()
             drop(*client);
             continue;
         }
-        if (client->session.waiting())
-            stillWaiting = true;
-        else
+        if (!client->session.waiting())
             readLines(*client);
-        // readLines may have dropped it; only the flag of those still here counts.
     }
-    for (const std::unique_ptr<Client>& client : m_clients)
-        stillWaiting = stillWaiting || client->session.waiting();
+    const bool stillWaiting = std::any_of(m_clients.begin(), m_clients.end(),
+                                          [](const auto& c) { return c->session.waiting(); });
     if (!stillWaiting)
         m_waitTimer.stop();
 }

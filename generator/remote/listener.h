@@ -34,8 +34,9 @@ public:
     ~Listener() override;
 
     // Listens on `port` of both loopback addresses (a host without IPv6 gets the IPv4
-    // one alone). False, with the reason in errorString(), when neither could be opened;
-    // a listener already open is closed first.
+    // one alone). False, with the reason in errorString(), when 127.0.0.1 could not be
+    // opened or another program holds the port on ::1; a listener already open is
+    // closed first.
     bool listen(quint16 port);
     // Stops listening and lets every client go.
     void close();

@@ -281,12 +281,44 @@ def clients(program):
         check(visa.query("SYST:ERR?") == '0,"No error"', "the script raised no error")
         os.unlink(script.name)
 
+        # The window's message for a script's invalid line goes to the client, no box.
+        with tempfile.NamedTemporaryFile("w", suffix=".vns", delete=False) as script:
+            script.write("Tone 440 1 0 50 100\r\nend\r\n")
+        visa.write('SCR:RUN "%s"' % script.name)
+        visa.query("*OPC?")
+        error = visa.query("SYST:ERR?")
+        check(error == '-200,"Execution error;An invalid script command was found in line 1"',
+              "a script's invalid line is the client's error (%s)" % error)
+        os.unlink(script.name)
+
         visa.close()
         manager.close()
-        check("Remote" not in generator.output(), "no message printed for the clients")
+        printed = generator.output()
+        check("invalid script command" not in printed and "out of range" not in printed,
+              "no message printed for the clients' errors")
     finally:
         generator.stop()
         recorder.stop()
+
+    # A port that cannot be had ends a --remote run with the reason; so does no port.
+    with socket.socket() as taken:
+        taken.bind(("127.0.0.1", 0))
+        taken.listen()
+        busy = Generator(program, ["--remote", str(taken.getsockname()[1])])
+        try:
+            status = busy.process.wait(30)
+        except subprocess.TimeoutExpired:
+            busy.stop()
+            status = None
+        check(status == 1 and "cannot listen" in busy.output(),
+              "a port in use ends the run (%s: %s)" % (status, busy.output().strip()[-80:]))
+    wrong = Generator(program, ["--remote", "80"])
+    try:
+        status = wrong.process.wait(30)
+    except subprocess.TimeoutExpired:
+        wrong.stop()
+        status = None
+    check(status == 2 and "--remote" in wrong.output(), "a privileged port is refused (%s)" % status)
 
 
 def off_by_default(program):

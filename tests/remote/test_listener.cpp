@@ -89,6 +89,21 @@ private slots:
         QVERIFY(!late.waitForConnected(2000));
     }
 
+    void aPortHeldByAnotherProgramIsRefused()
+    {
+        FakeInstrument instrument;
+        Listener listener(instrument, instrument);
+        for (const QHostAddress& address :
+             {QHostAddress(QHostAddress::LocalHost), QHostAddress(QHostAddress::LocalHostIPv6)}) {
+            QTcpServer other;
+            if (!other.listen(address, 0))
+                continue; // no IPv6 here
+            QVERIFY(!listener.listen(other.serverPort()));
+            QVERIFY(!listener.isListening());
+            QVERIFY(!listener.errorString().isEmpty());
+        }
+    }
+
     void overlongLineIsRefusedAndTheRestServed()
     {
         FakeInstrument instrument;
