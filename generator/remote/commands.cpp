@@ -32,16 +32,6 @@ constexpr ChannelsName kChannelsNames[] = {
 static_assert(std::size(kChannelsNames) == engine::kOutputChannelsItems,
               "every output channels item needs its SCPI name");
 
-std::string shortForm(std::string_view keyword)
-{
-    std::string result;
-    for (const char c : keyword) {
-        if (!(c >= 'a' && c <= 'z'))
-            result += c;
-    }
-    return result;
-}
-
 const std::vector<UnitSuffix> kHertz = {{"HZ", 1.0}, {"KHZ", 1e3}, {"MHZ", 1e6}};
 const std::vector<UnitSuffix> kSeconds = {{"S", 1.0}, {"MS", 1e-3}, {"US", 1e-6}};
 const std::vector<UnitSuffix> kPercent = {{"PCT", 1.0}};
@@ -62,12 +52,6 @@ std::optional<std::int32_t> wholeNumber(double value)
 std::string integerText(std::int32_t value)
 {
     return std::to_string(value);
-}
-
-// A frequency as the field shows it.
-std::string frequencyText(double value)
-{
-    return numberResponse(value);
 }
 
 // A 32-bit value (a frequency as the engine reads it) with as few digits as give it
@@ -152,7 +136,7 @@ struct Session::Context {
             return;
         }
         instrument().enterField(field, whole ? integerText(static_cast<std::int32_t>(*value))
-                                             : frequencyText(*value));
+                                             : numberResponse(*value));
     }
 
     // A frequency: any positive number goes into the field; the window's range check
@@ -166,7 +150,7 @@ struct Session::Context {
             error(ErrorCode::DataOutOfRange);
             return;
         }
-        instrument().enterField(field, frequencyText(*value));
+        instrument().enterField(field, numberResponse(*value));
         if (const std::string refusal = instrument().frequencyRefusal(); !refusal.empty())
             error(ErrorCode::DataOutOfRange, refusal);
     }

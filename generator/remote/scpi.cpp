@@ -270,10 +270,7 @@ HeaderPattern::HeaderPattern(std::string_view pattern)
         while (at < pattern.size() && (isLetter(pattern[at]) || isDigit(pattern[at])))
             ++at;
         const std::string_view word = pattern.substr(start, at - start);
-        for (const char c : word) {
-            if (!(c >= 'a' && c <= 'z'))
-                node.shortForm += c;
-        }
+        node.shortForm = shortForm(word);
         node.longForm = upperCase(word);
         if (at < pattern.size() && pattern[at] == ']')
             ++at;
@@ -301,15 +298,20 @@ bool HeaderPattern::matchesFrom(std::size_t patternAt, const std::vector<std::st
     return node.optional && matchesFrom(patternAt + 1, nodes, nodeAt);
 }
 
-bool keywordMatches(std::string_view word, std::string_view keyword)
+std::string shortForm(std::string_view keyword)
 {
-    std::string shortForm;
+    std::string result;
     for (const char c : keyword) {
         if (!(c >= 'a' && c <= 'z'))
-            shortForm += c;
+            result += c;
     }
+    return result;
+}
+
+bool keywordMatches(std::string_view word, std::string_view keyword)
+{
     const std::string given = upperCase(word);
-    return given == shortForm || given == upperCase(keyword);
+    return given == shortForm(keyword) || given == upperCase(keyword);
 }
 
 NumberReading readNumber(std::string_view text, const std::vector<UnitSuffix>& units)

@@ -119,6 +119,9 @@ private:
     std::vector<Node> m_nodes;
 };
 
+// The short form of a keyword given as "SQUare": "SQU".
+std::string shortForm(std::string_view keyword);
+
 // Whether `word` names a keyword given as "SQUare" (short or long form, any case).
 bool keywordMatches(std::string_view word, std::string_view keyword);
 
