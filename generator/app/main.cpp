@@ -121,7 +121,7 @@ int main(int argc, char* argv[])
     connectScriptRun(frmGenerator, frmScript, runner);
     connectCompanions(frmGenerator, companionWindows,
                       shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
-    RemoteScripts remoteScripts(runner, frmScript, messages);
+    RemoteScripts remoteScripts(frmGenerator, runner, frmScript, messages);
     Listener listener(frmGenerator, remoteScripts);
     diverting.setListener(&listener);
     // A bench run that asked for remote control and cannot have it has nothing to do.

@@ -42,9 +42,9 @@ void RemoteDivertingMessageBoxes::pause(const QString& text)
         m_boxes->pause(text);
 }
 
-RemoteScripts::RemoteScripts(scripts::ScriptRunner& runner, scripts::TfrmScript& frmScript,
-                             shell::MessageBoxes& messages)
-    : m_runner(runner), m_frmScript(frmScript), m_messages(messages)
+RemoteScripts::RemoteScripts(shell::ScriptHost& frmGenerator, scripts::ScriptRunner& runner,
+                             scripts::TfrmScript& frmScript, shell::MessageBoxes& messages)
+    : m_frmGenerator(frmGenerator), m_runner(runner), m_frmScript(frmScript), m_messages(messages)
 {}
 
 bool RemoteScripts::scriptRunning() const
@@ -61,6 +61,9 @@ bool RemoteScripts::scriptFileExists(const std::string& path) const
 void RemoteScripts::runScript(const std::string& path)
 {
     m_running = true;
+    // As File > Run Tone Script: the runner starts each line with On/Off, which must find
+    // the output closed. The stop's notification comes before the run.
+    m_frmGenerator.stopsignal();
     // The run waits in event loops of its own; the client's command has returned by then.
     QTimer::singleShot(0, this, [this, file = QString::fromStdString(path)] {
         try {

@@ -5,6 +5,7 @@
 
 #include "generator/remote/commands.h"
 #include "generator/shell/messageboxes.h"
+#include "generator/shell/scripthost.h"
 
 #include "generator/remote/listener.h"
 
@@ -48,11 +49,12 @@ private:
 };
 
 // Script runs for remote clients: through the runner, from the event loop, as the File
-// menu's command runs them; stopped by the script dialog's Cancel.
+// menu's command runs them (a playing tone is stopped first); stopped by the script
+// dialog's Cancel.
 class RemoteScripts : public QObject, public remote::ScriptControl {
 public:
-    RemoteScripts(scripts::ScriptRunner& runner, scripts::TfrmScript& frmScript,
-                  shell::MessageBoxes& messages);
+    RemoteScripts(shell::ScriptHost& frmGenerator, scripts::ScriptRunner& runner,
+                  scripts::TfrmScript& frmScript, shell::MessageBoxes& messages);
 
     bool scriptRunning() const override;
     bool scriptFileExists(const std::string& path) const override;
@@ -60,6 +62,7 @@ public:
     void stopScript() override;
 
 private:
+    shell::ScriptHost& m_frmGenerator;
     scripts::ScriptRunner& m_runner;
     scripts::TfrmScript& m_frmScript;
     shell::MessageBoxes& m_messages;

@@ -198,6 +198,8 @@ struct Command {
     bool duringScript = false;
     // The setting takes one parameter; the others none.
     bool takesParameter = true;
+    // True while the setting must wait, holding the client's later commands with it.
+    std::function<bool(Context&)> holdSet = {};
 };
 
 // A field's setting and query.
@@ -297,7 +299,14 @@ const std::vector<Command>& commands()
              if (on && *on != c.instrument().outputActive())
                  c.instrument().pressOnOff();
          },
-         [](Context& c) { c.respondBoolean(c.instrument().outputActive()); }},
+         [](Context& c) { c.respondBoolean(c.instrument().outputActive()); }, false, true,
+         // A tone heard to its end may still hold the output for its last buffers'
+         // silence; On/Off would stop that instead of starting, so On waits for it.
+         [](Context& c) {
+             const std::string& on = c.parameter();
+             const bool starts = keywordMatches(on, "ON") || readNumber(on).value.value_or(0) != 0;
+             return starts && c.instrument().outputActive() && !c.instrument().toneSounding();
+         }},
         {"OUTPut:CHANnels",
          [](Context& c) {
              const auto name = std::find_if(
@@ -428,7 +437,8 @@ std::string Session::run()
                            (unit.query || unit.nodes[0] == "WAI");
         if (waits && busy())
             return {};
-        execute(unit);
+        if (!execute(unit))
+            return {};
         m_units.pop_front();
     }
     std::string response;
@@ -441,7 +451,7 @@ std::string Session::run()
     return response.empty() ? response : response + '\n';
 }
 
-void Session::execute(const MessageUnit& unit)
+bool Session::execute(const MessageUnit& unit)
 {
     std::vector<std::string> nodes;
     if (!unit.common && !unit.rooted)
@@ -453,34 +463,38 @@ void Session::execute(const MessageUnit& unit)
                                     });
     if (found == patterns().end()) {
         m_errors.push(ErrorCode::UndefinedHeader);
-        return;
+        return true;
     }
+    const Command& command = *found->command;
+    Context context{*this, unit};
+    // Held before the path moves on: the unit runs again from the same path.
+    if (!unit.query && command.holdSet && unit.parameters.size() == 1 && command.holdSet(context))
+        return false;
     if (!unit.common)
         m_path.assign(nodes.begin(), nodes.end() - 1);
-    const Command& command = *found->command;
     const auto& handler = unit.query ? command.query : command.set;
     if (!handler) {
         m_errors.push(ErrorCode::UndefinedHeader, unit.query ? "no query form" : "query only");
-        return;
+        return true;
     }
     if (!unit.query && !command.duringScript && m_scripts.scriptRunning()) {
         m_errors.push(ErrorCode::ExecutionError, "a script runs");
-        return;
+        return true;
     }
-    Context context{*this, unit};
     if (unit.query) {
         if (!unit.parameters.empty()) {
             m_errors.push(ErrorCode::ParameterNotAllowed);
-            return;
+            return true;
         }
     } else if (command.takesParameter) {
         if (!context.oneParameter())
-            return;
+            return true;
     } else if (!unit.parameters.empty()) {
         m_errors.push(ErrorCode::ParameterNotAllowed);
-        return;
+        return true;
     }
     handler(context);
+    return true;
 }
 
 } // namespace varnel::remote

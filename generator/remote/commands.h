@@ -96,7 +96,8 @@ public:
     // Runs the units it holds until they are done or one must wait; gives the response
     // messages completed, each ending in a line feed.
     std::string run();
-    // An *OPC? or *WAI waits for the output or a script to end.
+    // An *OPC? or *WAI waits for the output or a script to end, an OUTPut ON for the
+    // output to close after a tone heard to its end.
     bool waiting() const { return !m_units.empty(); }
     // A line longer than kMaxLineLength was refused.
     void lineTooLong();
@@ -109,7 +110,8 @@ public:
 
 private:
     bool busy() const;
-    void execute(const MessageUnit& unit);
+    // False when the unit must wait and has not run.
+    bool execute(const MessageUnit& unit);
 
     Instrument& m_instrument;
     ScriptControl& m_scripts;

@@ -44,7 +44,9 @@ public:
     engine::OutputChannels channels() const override { return outputChannels; }
     void chooseChannels(engine::OutputChannels channels) override { outputChannels = channels; }
     bool outputActive() const override { return active; }
-    bool toneSounding() const override { return active; }
+    // The output plays out the silence after a tone heard to its end.
+    bool tail = false;
+    bool toneSounding() const override { return active && !tail; }
     void pressOnOff() override
     {
         ++onOffPresses;

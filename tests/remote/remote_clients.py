@@ -267,6 +267,18 @@ def clients(program):
         else:
             check(False, "the 1 s tone was heard")
 
+        # The next tone at once after *OPC?: the output may still be closing, and On
+        # waits for it instead of stopping it.
+        start = recorder.position()
+        visa.write("FREQ 1500;:OUTP ON")
+        check(visa.query("*OPC?") == "1", "*OPC? answers for the next tone")
+        time.sleep(0.3)
+        heard = recorder.samples(start)
+        loud = sounding(heard)
+        measured = dominant_frequency(heard[loud[0]:loud[-1]]) if len(loud) else 0
+        check(abs(measured - 1500) < 3 and (loud[-1] - loud[0]) / RATE > 0.9,
+              "the next tone heard whole at once (%.1f Hz)" % measured)
+
         # A two-line script, started remotely and waited for with *OPC?.
         with tempfile.NamedTemporaryFile("w", suffix=".vns", delete=False) as script:
             script.write("tone 660 1 0 50 100\r\nend\r\n")

@@ -240,6 +240,29 @@ TEST(Session, OperationCompleteWaitsForTheEndOfATone)
     EXPECT_FALSE(session.waiting());
 }
 
+// A tone heard to its end may leave the output open a little longer; On waits for it
+// to close instead of pressing On/Off, which would stop it.
+TEST(Session, OnWaitsForTheOutputToCloseAfterAToneHeardToItsEnd)
+{
+    FakeInstrument instrument;
+    Session session(instrument, instrument);
+    session.takeLine("LOOP OFF;:OUTP ON");
+    session.run();
+    instrument.tail = true;
+    session.takeLine("OUTP:STAT ON;STAT?");
+    EXPECT_EQ(session.run(), "");
+    EXPECT_TRUE(session.waiting());
+    EXPECT_EQ(instrument.onOffPresses, 1);
+    instrument.active = false;
+    instrument.tail = false;
+    EXPECT_EQ(session.run(), "1\n");
+    EXPECT_EQ(instrument.onOffPresses, 2);
+    // Off is not held.
+    instrument.tail = true;
+    session.takeLine("OUTP OFF;:OUTP?");
+    EXPECT_EQ(session.run(), "0\n");
+}
+
 TEST(Session, WaitHoldsUntilTheScriptHasEnded)
 {
     FakeInstrument instrument;

@@ -52,7 +52,8 @@ private slots:
     void aClientsScriptRunsAsFromTheFileMenu()
     {
         RunnerFixture fixture;
-        RemoteScripts scripts(*fixture.runner, *fixture.frmScript, *fixture.tallied);
+        RemoteScripts scripts(*fixture.window, *fixture.runner, *fixture.frmScript,
+                              *fixture.tallied);
         Session session(*fixture.window, scripts);
         const QString path = fixture.script("tone 440 1 0 50 100\r\nend\r\n");
         session.takeLine(("SCR:RUN \"" + path + "\"").toStdString());
@@ -74,10 +75,30 @@ private slots:
         QVERIFY(fixture.window->isEnabled());
     }
 
+    void aPlayingToneIsStoppedBeforeTheScript()
+    {
+        RunnerFixture fixture;
+        RemoteScripts scripts(*fixture.window, *fixture.runner, *fixture.frmScript,
+                              *fixture.tallied);
+        Session session(*fixture.window, scripts);
+        session.takeLine("FREQ 1000;:LOOP ON;:OUTP ON");
+        session.run();
+        QTRY_COMPARE(fixture.starts, 1);
+        const QString path = fixture.script("tone 440 1 0 50 100\r\nend\r\n");
+        session.takeLine(("SCR:RUN \"" + path + "\";*OPC?").toStdString());
+        QCOMPARE(answerOf(session), QStringLiteral("1"));
+        // The script's own tone started, as from File > Run Tone Script.
+        QCOMPARE(fixture.starts, 2);
+        QCOMPARE(fixture.messages->errors, QStringList());
+        QCOMPARE(fixture.messages->notices, QStringList());
+        QVERIFY(fixture.window->isEnabled());
+    }
+
     void scriptStopIsTheDialogsCancel()
     {
         RunnerFixture fixture;
-        RemoteScripts scripts(*fixture.runner, *fixture.frmScript, *fixture.tallied);
+        RemoteScripts scripts(*fixture.window, *fixture.runner, *fixture.frmScript,
+                              *fixture.tallied);
         Session session(*fixture.window, scripts);
         // Another client stops it, from inside the run's own event loop.
         Session other(*fixture.window, scripts);
@@ -101,7 +122,8 @@ private slots:
     void theListenerFollowsTheSetting()
     {
         RunnerFixture fixture;
-        RemoteScripts scripts(*fixture.runner, *fixture.frmScript, *fixture.tallied);
+        RemoteScripts scripts(*fixture.window, *fixture.runner, *fixture.frmScript,
+                              *fixture.tallied);
         Listener listener(*fixture.window, scripts);
         QVERIFY(connectRemoteControl(*fixture.window, listener, *fixture.tallied, std::nullopt));
         QVERIFY(!listener.isListening());
@@ -126,7 +148,8 @@ private slots:
     void aForcedPortListensWhateverTheSetting()
     {
         RunnerFixture fixture;
-        RemoteScripts scripts(*fixture.runner, *fixture.frmScript, *fixture.tallied);
+        RemoteScripts scripts(*fixture.window, *fixture.runner, *fixture.frmScript,
+                              *fixture.tallied);
         Listener listener(*fixture.window, scripts);
         const int port = freePort();
         QVERIFY(connectRemoteControl(*fixture.window, listener, *fixture.tallied, port));
