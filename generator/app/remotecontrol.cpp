@@ -42,8 +42,8 @@ void RemoteDivertingMessageBoxes::pause(const QString& text)
         m_boxes->pause(text);
 }
 
-RemoteScripts::RemoteScripts(shell::ScriptHost& frmGenerator, scripts::ScriptRunner& runner,
-                             scripts::TfrmScript& frmScript, shell::MessageBoxes& messages)
+RemoteScripts::RemoteScripts(shell::ScriptHost& frmGenerator, scriptrun::ScriptRunner& runner,
+                             scriptrun::TfrmScript& frmScript, shell::MessageBoxes& messages)
     : m_frmGenerator(frmGenerator), m_runner(runner), m_frmScript(frmScript), m_messages(messages)
 {}
 

@@ -16,10 +16,10 @@
 #include <memory>
 #include <optional>
 
-namespace varnel::scripts {
+namespace varnel::scriptrun {
 class ScriptRunner;
 class TfrmScript;
-} // namespace varnel::scripts
+} // namespace varnel::scriptrun
 
 namespace varnel::shell {
 class TfrmGenerator;
@@ -53,8 +53,8 @@ private:
 // dialog's Cancel.
 class RemoteScripts : public QObject, public remote::ScriptControl {
 public:
-    RemoteScripts(shell::ScriptHost& frmGenerator, scripts::ScriptRunner& runner,
-                  scripts::TfrmScript& frmScript, shell::MessageBoxes& messages);
+    RemoteScripts(shell::ScriptHost& frmGenerator, scriptrun::ScriptRunner& runner,
+                  scriptrun::TfrmScript& frmScript, shell::MessageBoxes& messages);
 
     bool scriptRunning() const override;
     bool scriptFileExists(const std::string& path) const override;
@@ -63,8 +63,8 @@ public:
 
 private:
     shell::ScriptHost& m_frmGenerator;
-    scripts::ScriptRunner& m_runner;
-    scripts::TfrmScript& m_frmScript;
+    scriptrun::ScriptRunner& m_runner;
+    scriptrun::TfrmScript& m_frmScript;
     shell::MessageBoxes& m_messages;
     // From the request until the run has returned.
     bool m_running = false;

@@ -162,16 +162,16 @@ struct Session::Context {
         case Field::Frequency:
         case Field::InitialFrequency:
         case Field::FinalFrequency:
-            respond(engine::IsFloatText(text) ? floatResponse(engine::IntlStrToFloat(text))
+            respond(engine::isFloatText(text) ? floatResponse(engine::IntlStrToFloat(text))
                                               : std::string(kNotANumber));
             return;
         case Field::Duration:
         case Field::Level:
         case Field::Pulses:
-            respond(integerText(engine::ReadInteger(text)));
+            respond(integerText(engine::readInteger(text)));
             return;
         case Field::DutyCycle:
-            respond(numberResponse(static_cast<double>(engine::ReadReal(text))));
+            respond(numberResponse(static_cast<double>(engine::readReal(text))));
             return;
         }
     }
@@ -280,7 +280,7 @@ const std::vector<Command>& commands()
              c.instrument().enterField(Field::Level, integerText(*whole));
          },
          [](Context& c) {
-             const std::int32_t level = engine::ReadInteger(c.instrument().fieldText(Field::Level));
+             const std::int32_t level = engine::readInteger(c.instrument().fieldText(Field::Level));
              c.respond(integerText(c.levelInDecibels() ? level - 100 : level));
          }},
         {"[SOURce]:VOLTage:UNIT",

@@ -96,13 +96,13 @@ void TfrmGenerator::setSwitch(remote::Switch which, bool on)
 
 engine::WaveForm TfrmGenerator::waveForm() const
 {
-    return engine::WaveFormOfItem(WaveForm->currentIndex()).value_or(engine::WaveForm::Sine);
+    return engine::waveFormOfItem(WaveForm->currentIndex()).value_or(engine::WaveForm::Sine);
 }
 
 void TfrmGenerator::chooseWaveForm(engine::WaveForm waveForm)
 {
     // The user's choice in the list runs its change handler.
-    WaveForm->setCurrentIndex(engine::WaveFormItem(waveForm));
+    WaveForm->setCurrentIndex(engine::waveFormItem(waveForm));
     guarded([this] { fEditExit(); });
 }
 

@@ -291,7 +291,7 @@ TEST(FunctionNames, EveryWaveFormHasOne)
         int names = 0;
         for (const FunctionName& name : kFunctionNames)
             names += name.waveForm == waveForm ? 1 : 0;
-        EXPECT_EQ(names, 1) << varnel::engine::WaveFormName(waveForm);
+        EXPECT_EQ(names, 1) << varnel::engine::waveFormName(waveForm);
     }
 }
 
