@@ -13,9 +13,9 @@ namespace varnel::remote {
 
 // One line per wave form; FUNCtion? answers the short form.
 const std::vector<FunctionName> kFunctionNames = {
-    {engine::WaveForm::Sine, "SINusoid"},
-    {engine::WaveForm::Square, "SQUare"},
-    {engine::WaveForm::Triangle, "TRIangle"},
+    {engine::WaveForm::Sine, "SINusoid"},     {engine::WaveForm::Square, "SQUare"},
+    {engine::WaveForm::Triangle, "TRIangle"}, {engine::WaveForm::WhiteNoise, "WNOise"},
+    {engine::WaveForm::PinkNoise, "PNOise"},  {engine::WaveForm::BrownNoise, "BNOise"},
 };
 
 namespace {
