@@ -25,7 +25,7 @@ fi
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=$root/build-fuzz
 drivers=(fuzz_textreader fuzz_scriptline fuzz_editor_scriptload fuzz_tonesettings fuzz_engine
-         fuzz_timeline)
+         fuzz_timeline fuzz_scpi)
 
 if [[ ! -f $build/build.ninja ]]; then
     launcher=()

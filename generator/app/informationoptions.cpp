@@ -12,6 +12,7 @@ namespace {
 
 constexpr std::string_view kUsage =
     R"(Usage: Varnelsig [FILE]
+  or:  Varnelsig --remote [PORT]
   or:  Varnelsig --help | --version
 
 Varnel Generator, a sound-card signal generator: plays constant tones and
@@ -30,6 +31,9 @@ names no such script is reported on stderr, with exit status 1.
   *.vnp      tone settings: its four memory presets are loaded at start
 
 Options:
+  --remote [PORT]  accept SCPI commands from programs on this computer, on PORT
+             of 127.0.0.1 and ::1 (the port of Tools > Remote Control, 5025
+             unless changed), for this run; works without a display too
   --help     show this help and exit
   --version  show the version and exit
 )";

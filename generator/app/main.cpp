@@ -3,8 +3,10 @@
 // main window's message loop.
 
 #include "generator/app/informationoptions.h"
+#include "generator/app/remotecontrol.h"
 #include "generator/app/wiring.h"
 #include "generator/audio/taudioout.h"
+#include "generator/remote/listener.h"
 #include "generator/resources/pictures.h"
 #include "generator/scripts/commandline.h"
 #include "generator/scripts/scriptdialog.h"
@@ -23,9 +25,15 @@
 
 using varnel::app::answerInformationOption;
 using varnel::app::connectCompanions;
+using varnel::app::connectRemoteControl;
 using varnel::app::connectScriptRun;
+using varnel::app::RemoteDivertingMessageBoxes;
+using varnel::app::RemoteOption;
+using varnel::app::remoteOption;
+using varnel::app::RemoteScripts;
 using varnel::audio::makePortAudioBackend;
 using varnel::companions::createScreensaverInhibitor;
+using varnel::remote::Listener;
 using varnel::resources::programIcon;
 using varnel::scriptrun::isScriptParameter;
 using varnel::scriptrun::QtScriptRunnerPlatform;
@@ -59,6 +67,14 @@ int main(int argc, char* argv[])
     QGuiApplication::setDesktopFileName(QStringLiteral("com.kellwick.VarnelGenerator"));
     keepBlockingWindowsReachable();
 
+    // --remote [PORT] listens for SCPI commands during this run; it takes the place of
+    // the file parameter.
+    const RemoteOption remote = remoteOption(app.arguments());
+    if (!remote.error.isEmpty()) {
+        makeMessageBoxes()->error(remote.error);
+        return 2;
+    }
+
     // Without a display a parameter that looks like a script but cannot be played
     // would start a main window that nobody can see or close: say why, and end.
     const bool shown = hasDisplay();
@@ -85,9 +101,12 @@ int main(int argc, char* argv[])
     // Created hidden while the splash stays on screen; message boxes raised meanwhile
     // appear over it. Without a display they print on stderr.
     // The boxes are tallied for the exit status of a command-line run.
-    auto messagesOwner = std::make_unique<TallyingMessageBoxes>(makeMessageBoxes());
+    // A remote client's command raises no box: its errors go to the client.
+    auto divertingOwner = std::make_unique<RemoteDivertingMessageBoxes>(makeMessageBoxes());
+    RemoteDivertingMessageBoxes& diverting = *divertingOwner;
+    auto messagesOwner = std::make_unique<TallyingMessageBoxes>(std::move(divertingOwner));
     TallyingMessageBoxes& messages = *messagesOwner;
-    const QString firstParameter = app.arguments().value(1);
+    const QString firstParameter = remote.given ? QString() : app.arguments().value(1);
     TfrmGenerator frmGenerator({makePortAudioBackend(), std::make_unique<QSettingsStore>(),
                                 std::move(messagesOwner), std::make_unique<QtFileDialogs>(),
                                 firstParameter});
@@ -102,6 +121,15 @@ int main(int argc, char* argv[])
     connectScriptRun(frmGenerator, frmScript, runner);
     connectCompanions(frmGenerator, companionWindows,
                       shown ? EndOfToneFlash::Shown : EndOfToneFlash::Skipped);
+    RemoteScripts remoteScripts(frmGenerator, runner, frmScript, messages);
+    Listener listener(frmGenerator, remoteScripts);
+    diverting.setListener(&listener);
+    // A bench run that asked for remote control and cannot have it has nothing to do.
+    if (!connectRemoteControl(frmGenerator, listener, messages,
+                              remote.given ? std::optional<int>(remote.port.value_or(
+                                                 frmGenerator.remoteControl().RemotePort))
+                                           : std::nullopt))
+        return 1;
 
     if (frmStartSplash) {
         frmStartSplash->fadeOut();

@@ -127,6 +127,7 @@ bool TAudioOut::Start()
     m_failed.store(false);
     m_underruns.store(0);
     m_rendered.store(0);
+    m_dataEnd.store(0);
     m_lastRendered = 0;
     m_current = -1;
     m_currentOffset = 0;
@@ -320,7 +321,7 @@ void TAudioOut::notifyLater(std::function<void()> TAudioOut::*handler, const QSt
 
 std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
 {
-    m_rendered.fetch_add(frames, std::memory_order_relaxed);
+    const std::uint64_t at = m_rendered.fetch_add(frames, std::memory_order_relaxed);
     if (!m_falling && m_fallRequested.load(std::memory_order_acquire))
         m_falling = true;
     // A fall takes the data only for as long as it lasts; what is queued after it is
@@ -328,6 +329,8 @@ std::size_t TAudioOut::render(std::uint8_t* out, std::size_t frames) noexcept
     const std::size_t open = m_falling ? std::min(frames, m_fallFrames - m_fallPosition) : frames;
     bool wake = false;
     const std::size_t dataFrames = copyQueued(out, open, wake);
+    if (dataFrames > 0)
+        m_dataEnd.store(at + dataFrames, std::memory_order_release);
     if (m_falling) {
         const auto fallFrames = static_cast<std::int64_t>(m_fallFrames);
         const int channels = static_cast<int>(m_frameBytes) / m_sampleBytes;

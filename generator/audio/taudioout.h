@@ -122,6 +122,13 @@ public:
     // reports it; 0 while the output is closed. Silence played for want of data counts
     // too.
     std::uint64_t HeardFrames() const { return Active() ? m_backend->heardFrames() : 0; }
+    // True once the data has ended and its last frame has been heard, while the device
+    // still plays out the silence after it before the output closes.
+    bool DataHeard() const
+    {
+        return m_state == State::Draining &&
+               HeardFrames() >= m_dataEnd.load(std::memory_order_acquire);
+    }
 
     std::function<bool(std::uint8_t* Buffer, std::int32_t& Size)> OnFillBuffer;
     std::function<void()> OnStart;
@@ -188,6 +195,7 @@ private:
     std::atomic<bool> m_failed{false};
     std::atomic<int> m_underruns{0};
     std::atomic<std::uint64_t> m_rendered{0}; // frames the device has taken, silence too
+    std::atomic<std::uint64_t> m_dataEnd{0};  // where in them the last frame of data ended
 
     // Playing thread only while the stream runs.
     int m_current = -1;

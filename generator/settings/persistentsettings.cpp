@@ -30,6 +30,8 @@ constexpr QLatin1String kStatusBarKey("StatusBar");
 constexpr QLatin1String kRampTimeKey("RampTime");
 constexpr QLatin1String kChannelsKey("Channels");
 constexpr QLatin1String kExactLengthKey("ExactLength");
+constexpr QLatin1String kRemoteControlKey("RemoteControl");
+constexpr QLatin1String kRemotePortKey("RemotePort");
 
 // Reads one value, failing the whole load by returning nothing.
 class Reader {
@@ -139,6 +141,26 @@ void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings&
         store.writeInteger(kChannelsKey, settings.Channels);
     if (settings.ExactLength != defaults.ExactLength || store.valueExists(kExactLengthKey))
         store.writeInteger(kExactLengthKey, settings.ExactLength ? 1 : 0);
+}
+
+RemoteControlSettings readRemoteControlSettings(const SettingsStore& store)
+{
+    RemoteControlSettings settings;
+    if (const auto on = store.readInteger(kRemoteControlKey); on == 0 || on == 1)
+        settings.RemoteControl = *on == 1;
+    if (const auto port = store.readInteger(kRemotePortKey);
+        port && *port >= kMinRemotePort && *port <= kMaxRemotePort)
+        settings.RemotePort = *port;
+    return settings;
+}
+
+void writeRemoteControlSettings(SettingsStore& store, const RemoteControlSettings& settings)
+{
+    const RemoteControlSettings defaults;
+    if (settings.RemoteControl != defaults.RemoteControl || store.valueExists(kRemoteControlKey))
+        store.writeInteger(kRemoteControlKey, settings.RemoteControl ? 1 : 0);
+    if (settings.RemotePort != defaults.RemotePort || store.valueExists(kRemotePortKey))
+        store.writeInteger(kRemotePortKey, settings.RemotePort);
 }
 
 } // namespace varnel::settings

@@ -4,6 +4,8 @@
 // offset; and beside them the settings added since, each with a rule of its own. They
 // are read once at start-up and written once when the main window closes.
 
+#include "generator/remote/commands.h"
+
 #include <cstdint>
 
 namespace varnel::settings {
@@ -65,5 +67,24 @@ OutputOptionSettings readOutputOptionSettings(const SettingsStore& store);
 // store of someone who never chose an option stays exactly as it was. Does not flush:
 // writePersistentSettings, called after it, does.
 void writeOutputOptionSettings(SettingsStore& store, const OutputOptionSettings& settings);
+
+// Remote control (Tools > Remote Control (SCPI)): whether the generator listens for
+// SCPI commands on the loopback addresses, and on which port. Each value is read on its
+// own; a missing or invalid one reads as its default.
+struct RemoteControlSettings {
+    bool RemoteControl = false;
+    std::int32_t RemotePort = remote::kDefaultPort;
+
+    bool operator==(const RemoteControlSettings&) const = default;
+};
+
+// The ports the dialog offers: none of the privileged ones.
+inline constexpr std::int32_t kMinRemotePort = 1024;
+inline constexpr std::int32_t kMaxRemotePort = 65535;
+
+RemoteControlSettings readRemoteControlSettings(const SettingsStore& store);
+
+// Writes each value that differs from its default or is stored already. Does not flush.
+void writeRemoteControlSettings(SettingsStore& store, const RemoteControlSettings& settings);
 
 } // namespace varnel::settings

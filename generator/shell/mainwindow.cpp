@@ -177,6 +177,10 @@ TfrmGenerator::TfrmGenerator(Dependencies dependencies)
     m_audioOut->setFrameRate(22050);
 
     createControls();
+    for (QLineEdit* field : {fEdit, fInit, fFinal, Duration, Amplitude, Pulses, DutyCycle})
+        m_initialTexts.emplace_back(field, field->text());
+    for (QCheckBox* box : {chkLoop, Logarithmic, PulsedOn})
+        m_initialChecks.emplace_back(box, box->isChecked());
     createMenus();
     m_readout = new StatusReadout(statusBar(), *m_audioOut);
     connectHandlers();
@@ -414,6 +418,7 @@ void TfrmGenerator::createMenus()
     DisableScreensaver->setChecked(true);
     Flashscreenwhenfinished1->setChecked(true);
     m_outputOptions = new OutputOptionsMenus(*Recall1, this);
+    RemoteControl1 = action(Recall1, "RemoteControl1", tr("&Remote Control (SCPI)..."));
     Recall1->addSeparator()->setObjectName(QStringLiteral("N3"));
     OnOff1 = action(Recall1, "OnOff1", tr("On/Off"), QKeySequence(Qt::Key_F5));
 
@@ -517,6 +522,7 @@ void TfrmGenerator::connectHandlers()
             guardedSlot(&TfrmGenerator::DisableScreensaverClick));
     // The bar follows the mark, also when the settings load sets it.
     connect(ShowStatusBar1, &QAction::toggled, statusBar(), &QStatusBar::setVisible);
+    connect(RemoteControl1, &QAction::triggered, this, &TfrmGenerator::RemoteControl1Click);
     connect(Exit1, &QAction::triggered, this, &TfrmGenerator::Exit1Click);
     connect(Help1, &QAction::triggered, this, &TfrmGenerator::Help1Click);
     connect(About2, &QAction::triggered, this, &TfrmGenerator::About1Click);
@@ -766,6 +772,7 @@ void TfrmGenerator::LoadRegistrySettings()
     m_outputOptions->setChannels(static_cast<engine::OutputChannels>(options.Channels));
     m_outputOptions->setExactLength(options.ExactLength);
     ShowStatusBar1->setChecked(settings.StatusBar);
+    m_remoteControl = settings::readRemoteControlSettings(*m_settings);
 }
 
 void TfrmGenerator::SaveRegistrySettings()
@@ -784,6 +791,7 @@ void TfrmGenerator::SaveRegistrySettings()
                                         {m_outputOptions->RampTime(),
                                          static_cast<std::int32_t>(m_outputOptions->Channels()),
                                          m_outputOptions->ExactLength()});
+    settings::writeRemoteControlSettings(*m_settings, m_remoteControl);
     settings.StatusBar = ShowStatusBar1->isChecked();
     // The window closes whether or not the settings could be kept.
     if (settings::writePersistentSettings(*m_settings, settings))

@@ -12,7 +12,9 @@
 #include "generator/companions/frequencyslider.h"
 #include "generator/engine/engine.h"
 #include "generator/engine/tonesource.h"
+#include "generator/remote/commands.h"
 #include "generator/settings/memorypresets.h"
+#include "generator/settings/persistentsettings.h"
 #include "generator/shell/scripthost.h"
 
 #include <QImage>
@@ -21,6 +23,9 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <string>
+#include <utility>
+#include <vector>
 
 class QAction;
 class QCheckBox;
@@ -56,7 +61,8 @@ class WaveFormList;
 
 class TfrmGenerator : public QMainWindow,
                       public ScriptHost,
-                      public companions::FrequencySliderHost {
+                      public companions::FrequencySliderHost,
+                      public remote::Instrument {
     Q_OBJECT
 
 public:
@@ -93,6 +99,8 @@ public:
     void showRestoredSlider();
     // This desktop offers no way to hold off its screensaver: the option says so.
     void screensaverUnavailable();
+    // Tools > Remote Control (SCPI): whether to listen, and on which port.
+    settings::RemoteControlSettings remoteControl() const { return m_remoteControl; }
 
 signals:
     // File > Run Tone Script and File > Open Script Editor, for the script runner.
@@ -112,6 +120,8 @@ signals:
     void frequencySliderToggled(bool checked);
     // The output has started or stopped, or the screensaver option was toggled.
     void screensaverConditionsChanged(bool outputActive, bool optionChecked);
+    // The remote control dialog was closed with OK.
+    void remoteControlChanged(const settings::RemoteControlSettings& remoteControl);
 
 protected:
     bool event(QEvent* event) override;
@@ -177,6 +187,23 @@ private:
     int sampleRate() const override;
     void sliderClosed() override;
     void showError(const QString& message) override;
+
+    // A remote client's writes and questions, as a user's input (mainwindowremote.cpp).
+    std::string fieldText(remote::Field field) const override;
+    void enterField(remote::Field field, const std::string& text) override;
+    bool switchOn(remote::Switch which) const override;
+    void setSwitch(remote::Switch which, bool on) override;
+    engine::WaveForm waveForm() const override;
+    void chooseWaveForm(engine::WaveForm waveForm) override;
+    engine::OutputChannels channels() const override;
+    void chooseChannels(engine::OutputChannels channels) override;
+    bool toneSounding() const override;
+    void pressOnOff() override;
+    std::string frequencyRefusal() const override;
+    void reset() override;
+    QLineEdit* fieldEdit(remote::Field field) const;
+    // Tools > Remote Control (SCPI)...
+    void RemoteControl1Click();
 
     void createControls();
     void createMenus();
@@ -314,6 +341,7 @@ private:
     QAction* DisableScreensaver;
     QAction* Flashscreenwhenfinished1;
     QAction* ShowStatusBar1;
+    QAction* RemoteControl1;
     QAction* OnOff1;
     QMenu* About1;
     QAction* Help1;
@@ -352,6 +380,10 @@ private:
     int m_outputFailures = 0;
     // Set by the user's edit of the level text, just before its change arrives.
     bool m_amplitudeTyped = false;
+    settings::RemoteControlSettings m_remoteControl;
+    // The fields' texts and the check marks of the window's definition, for *RST.
+    std::vector<std::pair<QLineEdit*, QString>> m_initialTexts;
+    std::vector<std::pair<QCheckBox*, bool>> m_initialChecks;
 };
 
 } // namespace varnel::shell

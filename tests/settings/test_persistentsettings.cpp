@@ -305,6 +305,54 @@ private slots:
         QCOMPARE(*store.m_values["ExactLength"], 0);
     }
 
+    void remoteControlReadOnItsOwn_data()
+    {
+        QTest::addColumn<QByteArray>("ini");
+        QTest::addColumn<bool>("on");
+        QTest::addColumn<int>("port");
+        QTest::newRow("neither") << QByteArray("Fs=4\n") << false << 5025;
+        QTest::newRow("both") << QByteArray("RemoteControl=1\nRemotePort=5099\n") << true << 5099;
+        QTest::newRow("off, lowest port")
+            << QByteArray("RemoteControl=0\nRemotePort=1024\n") << false << 1024;
+        QTest::newRow("switch neither 0 nor 1") << QByteArray("RemoteControl=2\n") << false << 5025;
+        QTest::newRow("privileged port")
+            << QByteArray("RemoteControl=1\nRemotePort=80\n") << true << 5025;
+        QTest::newRow("port beyond 16 bits") << QByteArray("RemotePort=65536\n") << false << 5025;
+        QTest::newRow("port no number") << QByteArray("RemotePort=scpi\n") << false << 5025;
+    }
+
+    void remoteControlReadOnItsOwn()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(bool, on);
+        QFETCH(int, port);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("settings.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write("[General]\n" + ini);
+        file.close();
+        const RemoteControlSettings remote = readRemoteControlSettings(QSettingsStore(path));
+        QCOMPARE(remote.RemoteControl, on);
+        QCOMPARE(remote.RemotePort, port);
+    }
+
+    void remoteControlWrittenOnlyOnceChanged()
+    {
+        FakeStore store;
+        writeRemoteControlSettings(store, {});
+        QVERIFY(store.m_written.empty());
+        writeRemoteControlSettings(store, {true, 5025});
+        QVERIFY((store.m_written == std::vector<QString>{"RemoteControl"}));
+        QCOMPARE(*store.m_values["RemoteControl"], 1);
+        // Switched off again: the stored value follows; the port was never changed.
+        writeRemoteControlSettings(store, {});
+        QCOMPARE(*store.m_values["RemoteControl"], 0);
+        QVERIFY(!store.m_values.count("RemotePort"));
+        writeRemoteControlSettings(store, {false, 6000});
+        QCOMPARE(*store.m_values["RemotePort"], 6000);
+    }
+
     void iniRoundTripAndFailedFlush()
     {
         QTemporaryDir dir;
