@@ -383,7 +383,9 @@ private slots:
                                     .arg(expected[std::size_t(i)].seconds(), 0, 'f', 4)));
 
         // A run longer than the allowance, on a machine busy enough to delay the output's
-        // restarts, gets one more try.
+        // restarts, gets one more try; so does a line heard longer or shorter than played
+        // while our output counted no underrun: the server stalled (a loaded PulseAudio
+        // has held a sweep back for half a second).
         for (int attempt = 1;; ++attempt) {
             const Run run = playScript(path, settings, true);
             if (QTest::currentTestFailed())
@@ -408,6 +410,7 @@ private slots:
                     heard[line] = sound.span;
                 heard[line]->end = sound.span.end;
             }
+            QString wrongLength;
             for (std::size_t i = 0; i < heard.size(); ++i) {
                 const int number = timeline.sounding[i].line;
                 QVERIFY2(heard[i], qPrintable(QString("line %1 was not heard").arg(number)));
@@ -415,12 +418,18 @@ private slots:
                     "line %d: heard %.4f s from %.3f s, as played %.4f s (timeline %.3f s)\n",
                     number, heard[i]->seconds(), heard[i]->start, expected[i].seconds(),
                     timeline.sounding[i].heard);
-                QVERIFY2(std::abs(heard[i]->seconds() - expected[i].seconds()) < 0.005,
-                         qPrintable(QString("line %1 was heard %2 s, played %3 s")
-                                        .arg(number)
-                                        .arg(heard[i]->seconds(), 0, 'f', 4)
-                                        .arg(expected[i].seconds(), 0, 'f', 4)));
+                if (wrongLength.isEmpty() &&
+                    std::abs(heard[i]->seconds() - expected[i].seconds()) >= 0.005)
+                    wrongLength = QString("line %1 was heard %2 s, played %3 s")
+                                      .arg(number)
+                                      .arg(heard[i]->seconds(), 0, 'f', 4)
+                                      .arg(expected[i].seconds(), 0, 'f', 4);
             }
+            if (!wrongLength.isEmpty() && attempt == 1) {
+                std::printf("%s; once more\n", qPrintable(wrongLength));
+                continue;
+            }
+            QVERIFY2(wrongLength.isEmpty(), qPrintable(wrongLength));
             const double total = heard.back()->end - heard.front()->start;
             const double playedTotal = timeline.sounding.back().start + expected.back().end -
                                        (timeline.sounding.front().start + expected.front().start);
