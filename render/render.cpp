@@ -42,10 +42,8 @@ void renderTone(engine::EngineState& state, const ToneTexts& tone, SampleSink& s
 
 std::int32_t outputBufferFrames(const ToneTexts& tone, const OutputBuffers& buffers)
 {
-    // A buffer lasts as long in stereo as in mono: twice the bytes for the same frames.
-    const std::int32_t channels = engine::channelCount(tone.channels);
-    const std::int32_t frameBytes = (tone.quantization == 16 ? 2 : 1) * channels;
-    return engine::outputFillBytes(buffers.bufferSize * channels, frameBytes) / frameBytes;
+    return engine::outputBufferFrames(buffers.bufferSize, tone.quantization,
+                                      engine::channelCount(tone.channels));
 }
 
 void renderTonePlayed(engine::EngineState& state, const ToneTexts& tone,

@@ -29,7 +29,8 @@ struct WindowSettings {
     // and channels (by default 16384 bytes of 16-bit mono), the number of buffers and
     // Tools > Exact Tone Length. They decide which tones the output refuses to start and
     // what it plays of the others.
-    std::int32_t bufferFrames = engine::outputFillBytes(engine::kDefaultBufferSize, 2) / 2;
+    std::int32_t bufferFrames =
+        engine::outputBufferFrames(engine::kDefaultBufferSize, engine::kDefaultQuantization, 1);
     std::int32_t numBuffers = engine::kDefaultBufferCount;
     bool exactLength = false;
 };

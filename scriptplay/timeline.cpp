@@ -136,10 +136,9 @@ std::optional<std::string> endMessage(const replay::LinePlay& line)
 Timeline scriptTimeline(script::GeneratorScriptCursor& cursor, const TimelineOutput& output)
 {
     Timeline timeline;
-    const std::int32_t width = output.quantization == 16 ? 2 : 1;
     replay::ScriptedWindow window(
         {.bandwidth = output.bandwidth,
-         .bufferFrames = engine::outputFillBytes(output.bufferSize, width) / width,
+         .bufferFrames = engine::outputBufferFrames(output.bufferSize, output.quantization, 1),
          .numBuffers = output.numBuffers,
          .exactLength = output.exactLength});
     double now = 0;

@@ -13,6 +13,13 @@ std::int32_t outputFillBytes(std::int32_t requestedBytes, std::int32_t frameByte
     return (kMinFillBytes + frameBytes - 1) / frameBytes * frameBytes;
 }
 
+std::int32_t outputBufferFrames(std::int32_t bufferSize, std::int32_t quantization,
+                                std::int32_t channels)
+{
+    const std::int32_t frameBytes = (quantization == 16 ? 2 : 1) * channels;
+    return outputFillBytes(bufferSize * channels, frameBytes) / frameBytes;
+}
+
 OutputBufferRule::OutputBufferRule(std::int32_t numBuffers, bool exactLength)
     : m_numBuffers(numBuffers), m_exactLength(exactLength)
 {}

@@ -45,6 +45,12 @@ inline constexpr std::int32_t kMinFillBytes = 512;
 inline constexpr std::int32_t kMaxFillBytes = 1 << 22;
 std::int32_t outputFillBytes(std::int32_t requestedBytes, std::int32_t frameBytes);
 
+// The frames of each fill for the buffer size of the output settings, at `quantization` bits
+// and `channels` channels: a buffer lasts as long in stereo as in mono (twice the bytes for
+// the same frames).
+std::int32_t outputBufferFrames(std::int32_t bufferSize, std::int32_t quantization,
+                                std::int32_t channels);
+
 // What the output does with one fill.
 enum class FillUse {
     Play,   // queue the buffer: what the fill wrote is heard

@@ -20,6 +20,7 @@ using varnel::engine::fillBuffer;
 using varnel::engine::FillSettings;
 using varnel::engine::kMaxFillBytes;
 using varnel::engine::kTwoPi;
+using varnel::engine::outputBufferFrames;
 using varnel::engine::outputFillBytes;
 using varnel::engine::SignalTexts;
 using varnel::engine::startTone;
@@ -366,4 +367,16 @@ TEST(OutputFillBytes, WholeFramesWithinTheLimits)
     EXPECT_EQ(outputFillBytes(513, 3), 513);
     EXPECT_EQ(outputFillBytes(100, 3), 513);
     EXPECT_EQ(outputFillBytes(1 << 30, 2), kMaxFillBytes);
+}
+
+// A buffer of the output settings lasts as long in stereo as in mono, and twice as long at
+// 8 bits as at 16.
+TEST(OutputFillBytes, BufferFramesOfTheOutputSettings)
+{
+    EXPECT_EQ(outputBufferFrames(16384, 16, 1), 8192);
+    EXPECT_EQ(outputBufferFrames(16384, 16, 2), 8192);
+    EXPECT_EQ(outputBufferFrames(16384, 8, 1), 16384);
+    EXPECT_EQ(outputBufferFrames(16384, 8, 2), 16384);
+    EXPECT_EQ(outputBufferFrames(4097, 16, 2), 2048);
+    EXPECT_EQ(outputBufferFrames(100, 16, 2), 128);
 }

@@ -11,6 +11,7 @@
 #include "tests/shell/controls.h"
 
 #include "generator/engine/firstfill.h"
+#include "generator/engine/shaping.h"
 #include "scriptformat/conversion.h"
 #include "scriptplay/replay.h"
 
@@ -61,15 +62,12 @@ struct Output {
 
     WindowSettings replay() const
     {
-        const std::int32_t channelCount = channels == 0 ? 1 : 2;
-        const std::int32_t frameBytes = (soundQ == 1 ? 2 : 1) * channelCount;
         WindowSettings settings;
         settings.bandwidth = std::string(varnel::engine::kBandwidthTexts[fs]);
         settings.positiveOffset = offset;
-        settings.bufferFrames =
-            varnel::engine::outputFillBytes(varnel::engine::kBufferSizes[bufferSize] * channelCount,
-                                            frameBytes) /
-            frameBytes;
+        settings.bufferFrames = varnel::engine::outputBufferFrames(
+            varnel::engine::kBufferSizes[bufferSize], varnel::engine::kResolutions[soundQ],
+            varnel::engine::channelCount(varnel::engine::OutputChannels(channels)));
         settings.numBuffers = varnel::engine::kBufferCounts[buffers];
         settings.exactLength = exact;
         return settings;
