@@ -93,10 +93,16 @@ describe_windows() {
             echo "  window $id of process $pid: \"$(xdotool getwindowname "$id" 2>/dev/null)\""
         done
     done
-    if [[ -s "$work/generator.log" ]]; then
-        echo "  the generator printed:"
-        tail -n 10 "$work/generator.log" | sed 's/^/    /'
-    fi
+    for pid in "${started[@]}"; do
+        exited "$pid" && echo "  process $pid has ended"
+    done
+    local log
+    for log in generator editor; do
+        if [[ -s "$work/$log.log" ]]; then
+            echo "  the $log printed:"
+            tail -n 10 "$work/$log.log" | sed 's/^/    /'
+        fi
+    done
 }
 
 title() {

@@ -10,10 +10,16 @@ activate "$main"
 # Level: 45 × 21 at (16, 280) of the client area.
 click "$main" 30 $((bar + 290))
 xdotool key --clearmodifiers ctrl+e
-poll $patience pgrep -x -f "$VARNEL_QUILLPAD" || fail "Ctrl+E in the Level field did not start the editor"
-editor=$(pgrep -x -f "$VARNEL_QUILLPAD" | head -n 1)
+# The editor whose window is on this test's own display: a test beside this one may have
+# an editor of its own running, which is not ours to end.
+editor_here() {
+    local id
+    id=$(xdotool search --onlyvisible --name '^Varnel Generator Script Editor' 2>/dev/null | head -n 1)
+    [[ -n "$id" ]] && xdotool getwindowpid "$id"
+}
+poll $patience editor_here || fail "Ctrl+E in the Level field did not start the editor"
+editor=$(editor_here)
 started+=("$editor")
-poll $patience windows "$editor" || fail "the editor shows no window"
 # Its window took the focus; with the editor ended, the main window gets it back.
 kill "$editor"
 await_exit "$editor" || fail "the editor did not end"
