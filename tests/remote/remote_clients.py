@@ -142,6 +142,12 @@ class Generator:
                 time.sleep(0.1)
         return False
 
+    def sanitized(self):
+        """Built with AddressSanitizer, whose quarantine keeps up to 256 MB of freed memory
+        by design: there the resident size says nothing of a leak."""
+        with open("/proc/%d/maps" % self.process.pid) as maps:
+            return "libasan" in maps.read()
+
     def rss_kib(self):
         with open("/proc/%d/status" % self.process.pid) as status:
             for line in status:
@@ -477,8 +483,12 @@ def stress(program):
             rss_after = generator.rss_kib()
             print("     memory: %d KiB before, %d KiB at most, %d KiB after"
                   % (rss_before, peak[0], rss_after))
-            check(max(peak[0], rss_after) - rss_before < 8 * 1024,
-                  "memory stays flat (+%d KiB at most)" % (max(peak[0], rss_after) - rss_before))
+            if generator.sanitized():
+                print("     memory not judged: the sanitizers' quarantine holds freed memory")
+            else:
+                check(max(peak[0], rss_after) - rss_before < 8 * 1024,
+                      "memory stays flat (+%d KiB at most)"
+                      % (max(peak[0], rss_after) - rss_before))
 
             control.sendall(b"*IDN?\n")
             check(reader.readline().strip() == IDN, "the control client is still served")
