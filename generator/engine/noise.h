@@ -8,7 +8,7 @@
 // ±32767, never wrapped. White noise here is the sum of four uniform numbers, so it
 // never reaches full scale at level 100 (its peaks stay at 0.77 of it); pink and
 // brown noise are close to Gaussian and reach it at about 4.5 times their RMS, which
-// bench/noise_spectra.py measures as far below 0.1 % of the samples.
+// bench/noise_bands.py measures as far below 0.1 % of the samples.
 //
 // Every step is plain double arithmetic without library calls, and both fills use
 // these same inline functions, so the straightforward and the fast fill produce the

@@ -156,7 +156,7 @@ struct SpectrumCase {
 class NoiseSpectrum : public testing::TestWithParam<SpectrumCase> {};
 
 // Thirty seconds give band levels within 0.2 dB of the long-run spectrum from 100 Hz up
-// (bench/noise_spectra.py measures a minute from 20 Hz). One pink pole moved from
+// (bench/noise_bands.py measures a minute from 20 Hz). One pink pole moved from
 // 0.8665 to 0.9 gives a slope of -3.14 and a deviation of 0.5 dB; a brown without the
 // zero that straightens its top octaves 0.63 dB.
 TEST_P(NoiseSpectrum, HasItsSlopeAndIsSmooth)

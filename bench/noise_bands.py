@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The spectra, levels and clipping of the generator's noises, measured on renders.
 
-noise_spectra.py VARNEL_RENDER [SECONDS]
+noise_bands.py VARNEL_RENDER [SECONDS]
 
 Renders each noise with VARNEL_RENDER (60 s by default, 16 bits, level 100, the
 default seed) at the sample rates below into a temporary folder and prints, per
