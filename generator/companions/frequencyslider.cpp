@@ -1,5 +1,6 @@
 #include "generator/companions/frequencyslider.h"
 
+#include "appkit/windowplacement.h"
 #include "generator/companions/slidermath.h"
 #include "generator/engine/parameters.h"
 
@@ -220,11 +221,12 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
 
 void TfrmFrequencySlider::placeAtTopLeft()
 {
-    // The frame, caption included, goes to the corner: a window whose client area were
-    // placed there would have its caption and close box above the screen. Later
-    // showings keep wherever the user has moved it. Wayland lets the compositor place
-    // every window; there the transient parent is all the window can give.
-    const QScreen* screen = QGuiApplication::primaryScreen();
+    // The frame, caption included, goes to the corner of the main window's screen: a
+    // window whose client area were placed there would have its caption and close box
+    // above the screen. Later showings keep wherever the user has moved it. Wayland lets
+    // the compositor place every window; there the transient parent is all the window
+    // can give.
+    const QScreen* screen = appkit::ownerScreen(*this);
     if (screen && windowHandle())
         windowHandle()->setFramePosition(screen->geometry().topLeft());
 }

@@ -1,12 +1,11 @@
 #include "generator/scripts/scriptdialog.h"
 
+#include "appkit/windowplacement.h"
 #include "generator/shell/ownedwindow.h"
 #include "generator/shell/scripthost.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 namespace varnel::scriptrun {
 
@@ -36,9 +35,8 @@ TfrmScript::TfrmScript(shell::ScriptHost& frmGenerator) : m_frmGenerator(frmGene
     connect(Cancel, &QPushButton::clicked, this, &TfrmScript::CancelClick);
     connect(Next, &QPushButton::clicked, this, &TfrmScript::NextClick);
 
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
     shell::setOwnerWindow(*this, frmGenerator.hostWindow());
+    appkit::centreOnOwnerScreen(*this);
     FormCreate();
 }
 
@@ -63,6 +61,15 @@ void TfrmScript::CancelClick()
 void TfrmScript::FormHide()
 {
     m_frmGenerator.setWindowEnabled(true);
+}
+
+void TfrmScript::showEvent(QShowEvent* event)
+{
+    // Beside the window that runs the script: the main window may have gone to another
+    // monitor since the last run. On the same one, the place the user gave it stays.
+    if (!appkit::onOwnerScreen(*this))
+        appkit::centreOnOwnerScreen(*this);
+    QDialog::showEvent(event);
 }
 
 void TfrmScript::hideEvent(QHideEvent* event)

@@ -37,6 +37,7 @@ public:
     QLabel* Label1;
 
 protected:
+    void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     // Esc and the window system's close request: Cancel.
     void reject() override;

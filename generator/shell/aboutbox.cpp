@@ -1,12 +1,11 @@
 #include "generator/shell/aboutbox.h"
 
+#include "appkit/windowplacement.h"
 #include "generator/resources/pictures.h"
 #include "generator/shell/version.h"
 
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QShortcut>
 
 namespace varnel::shell {
@@ -49,8 +48,7 @@ TAboutBox::TAboutBox(std::function<void(int)> showHelp)
 void TAboutBox::showEvent(QShowEvent* event)
 {
     Version->setText(QStringLiteral("Version ") + kVersionText);
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+    appkit::centreOnOwnerScreen(*this);
     OKButton->setFocus();
     QDialog::showEvent(event);
 }

@@ -181,6 +181,51 @@ start_generator() {
     main=$(await_titled "$generator" "Varnel Generator 3.4") || exit 1
 }
 
+# The top-left corner of a window's frame as the window manager draws it: the client's
+# position on the screen less the frame's left and top extents.
+frame_position() {
+    local extents x y left top
+    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
+    IFS=, read -r left _ top _ <<<"$extents"
+    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $NF}')
+    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}')
+    echo "$((x - left)),$((y - top))"
+}
+
+has_frame_extents() {
+    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
+}
+
+frame_at() {
+    [[ "$(frame_position "$1")" == "$2" ]]
+}
+
+# A window's rectangle on the screen, client area only: "X,Y WIDTHxHEIGHT".
+window_rectangle() {
+    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}'
+}
+
+# watch_flash SECONDS: what the generator's "Flash" window is, as often as it can be
+# read: "fullscreen" or "windowed", then its rectangle; for SECONDS at most, or until
+# the flash has come and gone. It starts before the tone, as on a busy machine the
+# 1.2 s flash may be over before a look taken after it appeared.
+watch_flash() {
+    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 1000000)) id state seen=
+    while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
+        if id=$(window_titled "$generator" "Flash"); then
+            state=windowed
+            xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
+                state=fullscreen
+            echo "$state $(window_rectangle "$id" 2>/dev/null)"
+            seen=1
+        elif [[ -n "$seen" ]]; then
+            return 0
+        fi
+        sleep 0.02
+    done
+}
+
 # await_exit PID [TICKS]: the process ends within TICKS × 50 ms (default 20 s).
 await_exit() {
     poll "${2:-$patience}" exited "$1"

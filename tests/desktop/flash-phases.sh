@@ -20,28 +20,6 @@ flash_phases() {
         }' "$1"
 }
 
-window_rectangle() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}'
-}
-
-
-# watch_flash SECONDS: what the generator's "Flash" window is, as often as it can be
-# read: "fullscreen" or "windowed", then its rectangle. It starts before the tone, as on
-# a busy machine the 1.2 s flash may be over before a look taken after it appeared.
-watch_flash() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 1000000)) id state
-    while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
-        if id=$(window_titled "$generator" "Flash"); then
-            state=windowed
-            xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
-                state=fullscreen
-            echo "$state $(window_rectangle "$id" 2>/dev/null)"
-        fi
-        sleep 0.02
-    done
-}
-
 check_flash() {
     local runs=$1 phases colours
     phases=$(grep -E '^(000000|ffffff) ' "$runs")

@@ -5,25 +5,6 @@
 # when it is hidden and shown again.
 source "$(dirname "$0")/desktop.sh"
 
-# The top-left corner of a window's frame as the window manager draws it: the client's
-# position on the screen less the frame's left and top extents.
-frame_position() {
-    local extents x y left top
-    extents=$(xprop -id "$1" _NET_FRAME_EXTENTS | grep -o '[0-9, ]*$' | tr -d ' ')
-    IFS=, read -r left _ top _ <<<"$extents"
-    x=$(xwininfo -id "$1" | awk '/Absolute upper-left X/ {print $NF}')
-    y=$(xwininfo -id "$1" | awk '/Absolute upper-left Y/ {print $NF}')
-    echo "$((x - left)),$((y - top))"
-}
-
-has_frame_extents() {
-    xprop -id "$1" _NET_FRAME_EXTENTS | grep -q '='
-}
-
-frame_at() {
-    [[ "$(frame_position "$1")" == "$2" ]]
-}
-
 hidden() {
     ! xdotool search --onlyvisible --name '^Frequency Control$' | grep -qx "$1"
 }

@@ -36,7 +36,9 @@ serving() {
         xprop -display ":$1" -root
 }
 
-screen=(-screen 0 1280x1024x24 -nolisten tcp)
+# VARNEL_DESKTOP_SCREEN (WIDTHxHEIGHTxDEPTH) gives a test a larger screen, which it may
+# divide into monitors of its own with xrandr.
+screen=(-screen 0 "${VARNEL_DESKTOP_SCREEN:-1280x1024x24}" -nolisten tcp)
 
 # Starts Xvfb on the first free number of VARNEL_DISPLAYS, or on one it picks itself;
 # sets display.
