@@ -1,7 +1,7 @@
 #pragma once
-// Where the programs put the windows that belong to another one (dialogs, tool windows)
-// when they place them themselves: on the screen of the window they belong to, so that
-// with two monitors a dialog opens beside the window the user works in.
+// Where the programs put the dialogs that belong to another window when they place
+// them themselves: on the screen of the window they belong to, so that with two
+// monitors a dialog opens beside the window the user works in.
 
 class QScreen;
 class QWidget;

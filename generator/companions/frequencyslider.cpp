@@ -1,6 +1,5 @@
 #include "generator/companions/frequencyslider.h"
 
-#include "appkit/windowplacement.h"
 #include "generator/companions/slidermath.h"
 #include "generator/engine/parameters.h"
 
@@ -221,12 +220,11 @@ void TfrmFrequencySlider::freqSlider1Toggled(bool checked)
 
 void TfrmFrequencySlider::placeAtTopLeft()
 {
-    // The frame, caption included, goes to the corner of the main window's screen: a
-    // window whose client area were placed there would have its caption and close box
-    // above the screen. Later showings keep wherever the user has moved it. Wayland lets
-    // the compositor place every window; there the transient parent is all the window
-    // can give.
-    const QScreen* screen = appkit::ownerScreen(*this);
+    // The frame, caption included, goes to the corner: a window whose client area were
+    // placed there would have its caption and close box above the screen. Later
+    // showings keep wherever the user has moved it. Wayland lets the compositor place
+    // every window; there the transient parent is all the window can give.
+    const QScreen* screen = QGuiApplication::primaryScreen();
     if (screen && windowHandle())
         windowHandle()->setFramePosition(screen->geometry().topLeft());
 }

@@ -200,10 +200,13 @@ frame_at() {
     [[ "$(frame_position "$1")" == "$2" ]]
 }
 
-# A window's rectangle on the screen, client area only: "X,Y WIDTHxHEIGHT".
+# A window's rectangle on the screen, client area only: "X,Y WIDTHxHEIGHT"; fails when
+# the window is gone.
 window_rectangle() {
-    xwininfo -id "$1" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}'
+    local info
+    info=$(xwininfo -id "$1" 2>/dev/null) || return 1
+    awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+        /Width:/ {w=$NF} /Height:/ {h=$NF} END {print x "," y " " w "x" h}' <<<"$info"
 }
 
 # watch_flash SECONDS: what the generator's "Flash" window is, as often as it can be
@@ -211,13 +214,14 @@ window_rectangle() {
 # the flash has come and gone. It starts before the tone, as on a busy machine the
 # 1.2 s flash may be over before a look taken after it appeared.
 watch_flash() {
-    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 1000000)) id state seen=
+    local deadline=$((${EPOCHREALTIME//[^0-9]/} + $1 * 1000000)) id state rectangle seen=
     while ((${EPOCHREALTIME//[^0-9]/} < deadline)); do
         if id=$(window_titled "$generator" "Flash"); then
             state=windowed
             xprop -id "$id" _NET_WM_STATE 2>/dev/null | grep -q _NET_WM_STATE_FULLSCREEN &&
                 state=fullscreen
-            echo "$state $(window_rectangle "$id" 2>/dev/null)"
+            # The window may have gone between the two looks.
+            rectangle=$(window_rectangle "$id") && echo "$state $rectangle"
             seen=1
         elif [[ -n "$seen" ]]; then
             return 0

@@ -2,9 +2,8 @@
 # Two monitors of different sizes side by side (xrandr monitors on one wide screen):
 # LEFT 1280x1024 at 0,0, the primary one, and RIGHT 1600x1200 at 1280,0. The end-of-tone
 # flash covers the whole primary monitor, as a fullscreen window, in a command-line run
-# and from a main window on the other monitor; About, the frequency slider and the
-# script dialog open on the main window's monitor. Then RIGHT made primary: the flash
-# covers it, at its own size.
+# and from a main window on the other monitor; About and the script dialog open on the
+# main window's monitor. Then RIGHT made primary: the flash covers it, at its own size.
 source "$(dirname "$0")/desktop.sh"
 command -v xrandr >/dev/null || skip "xrandr is not installed (scripts/install-deps --test)"
 
@@ -78,19 +77,6 @@ activate "$about"
 xdotool key Return
 poll $patience sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $about" ||
     fail "OK did not close About"
-
-# Tools > Show Frequency Slider: its frame at the top-left corner of the main window's
-# monitor.
-activate "$main"
-xdotool key --clearmodifiers ctrl+f
-slider=$(await_titled "$generator" "Frequency Control") || exit 1
-poll $patience has_frame_extents "$slider" || fail "the slider has no frame"
-poll $patience frame_at "$slider" 1280,0 ||
-    fail "the slider's frame is at $(frame_position "$slider"), not at the right monitor's top-left corner"
-activate "$main"
-xdotool key --clearmodifiers ctrl+f
-poll $patience sh -c "! xdotool search --onlyvisible --name '^Frequency Control$' | grep -qx $slider" ||
-    fail "Ctrl+F did not hide the slider"
 
 # File > Run Tone Script: the script dialog beside the main window, the flash on the
 # primary monitor.
