@@ -101,7 +101,7 @@ private:
         }
         const std::uint8_t zeroLine = m_tone.quantization == 16 ? 0 : 128;
         const std::int64_t width =
-            (m_tone.quantization == 16 ? 2 : 1) * engine::channelCount(m_tone.channels);
+            engine::sampleBytes(m_tone.quantization) * engine::channelCount(m_tone.channels);
         const std::vector<std::uint8_t> second(static_cast<std::size_t>(m_sampleRate * width),
                                                zeroLine);
         for (; frames > 0; frames -= m_sampleRate) {

@@ -1,5 +1,6 @@
 #include "render/soundfile.h"
 
+#include "generator/engine/firstfill.h"
 #include "scriptformat/textfile.h"
 
 #include <sndfile.h>
@@ -71,7 +72,7 @@ std::int64_t maxBytesFor(SoundFileFormat format)
 
 std::int64_t maxFramesFor(SoundFileFormat format, std::int32_t bits, std::int32_t channels)
 {
-    return maxBytesFor(format) / ((bits == 16 ? 2 : 1) * channels);
+    return maxBytesFor(format) / (engine::sampleBytes(bits) * channels);
 }
 
 SoundFileWriter::SoundFileWriter(const std::filesystem::path& target, std::int32_t sampleRate,

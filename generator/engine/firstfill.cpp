@@ -16,7 +16,7 @@ std::int32_t outputFillBytes(std::int32_t requestedBytes, std::int32_t frameByte
 std::int32_t outputBufferFrames(std::int32_t bufferSize, std::int32_t quantization,
                                 std::int32_t channels)
 {
-    const std::int32_t frameBytes = (quantization == 16 ? 2 : 1) * channels;
+    const std::int32_t frameBytes = sampleBytes(quantization) * channels;
     return outputFillBytes(bufferSize * channels, frameBytes) / frameBytes;
 }
 

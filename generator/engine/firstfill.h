@@ -39,6 +39,12 @@ constexpr std::int32_t resolutionOfItem(std::int32_t item)
                : kDefaultQuantization;
 }
 
+// The bytes of one sample at `quantization` bits: 16 bits, or else 8.
+constexpr std::int32_t sampleBytes(std::int32_t quantization)
+{
+    return quantization == 16 ? 2 : 1;
+}
+
 // The bytes of every fill for a requested buffer size: whole frames, at least
 // kMinFillBytes (rounded up to a whole frame), at most kMaxFillBytes.
 inline constexpr std::int32_t kMinFillBytes = 512;

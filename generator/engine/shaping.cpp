@@ -1,6 +1,7 @@
 #include "generator/engine/shaping.h"
 
 #include "generator/engine/engine.h"
+#include "generator/engine/firstfill.h"
 
 #include <algorithm>
 #include <cmath>
@@ -84,7 +85,7 @@ bool ToneShaper::identity() const
 
 std::int32_t ToneShaper::frameBytes() const
 {
-    return (m_settings.quantization == 16 ? 2 : 1) * channelCount(m_settings.channels);
+    return sampleBytes(m_settings.quantization) * channelCount(m_settings.channels);
 }
 
 void ToneShaper::start()
@@ -104,7 +105,7 @@ double ToneShaper::gain(std::int64_t position, std::optional<std::int64_t> natur
 void ToneShaper::shape(const std::uint8_t* mono, std::int32_t samples, std::uint8_t* out,
                        std::int64_t samplesLeft)
 {
-    const std::int32_t width = m_settings.quantization == 16 ? 2 : 1;
+    const std::int32_t width = sampleBytes(m_settings.quantization);
     const std::int32_t ramp = m_settings.rampSamples;
     // Where the fall before the tone's own end begins; before the start when the tone
     // is shorter than its ramp.
@@ -134,7 +135,7 @@ bool ToneShaper::fill(std::uint8_t* buffer, std::int32_t& size, std::int64_t sam
 {
     if (identity())
         return fill(buffer, size);
-    const std::int32_t width = m_settings.quantization == 16 ? 2 : 1;
+    const std::int32_t width = sampleBytes(m_settings.quantization);
     const std::int32_t count = std::max(size, 0) / frameBytes();
     m_mono.resize(static_cast<std::size_t>(count * width));
     const bool more = fill(m_mono.data(), count * width);

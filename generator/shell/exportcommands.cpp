@@ -1,5 +1,6 @@
 #include "generator/shell/exportcommands.h"
 
+#include "generator/engine/firstfill.h"
 #include "generator/shell/messageboxes.h"
 #include "render/soundfile.h"
 #include "scriptformat/conversion.h"
@@ -103,7 +104,7 @@ QProgressDialog* progressDialog(QWidget* parent, const QString& target)
 
 std::int32_t frameBytes(std::int32_t quantization, OutputChannels channels)
 {
-    return (quantization == 16 ? 2 : 1) * channelCount(channels);
+    return engine::sampleBytes(quantization) * channelCount(channels);
 }
 
 // Runs `render` into a file at `target`; turns every way it can end into a result.
