@@ -230,6 +230,22 @@ watch_flash() {
     done
 }
 
+# open_about: Help > About from the main window; prints the About box's window.
+open_about() {
+    activate "$main"
+    xdotool key --clearmodifiers alt+h
+    xdotool key a
+    await_titled "$generator" "About"
+}
+
+# close_about WINDOW: OK (Return) closes the About box.
+close_about() {
+    activate "$1"
+    xdotool key Return
+    poll $patience sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $1" ||
+        fail "OK did not close About"
+}
+
 # await_exit PID [TICKS]: the process ends within TICKS × 50 ms (default 20 s).
 await_exit() {
     poll "${2:-$patience}" exited "$1"

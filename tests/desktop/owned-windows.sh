@@ -9,20 +9,14 @@ start_generator
 bar=$(menu_bar_height "$main")
 
 # Help > About this program...
-activate "$main"
-xdotool key --clearmodifiers alt+h
-xdotool key a
-about=$(await_titled "$generator" "About") || exit 1
+about=$(open_about) || exit 1
 [[ "$(transient_for "$about")" == "$main" ]] || fail "About does not belong to the main window"
 # A click on the disabled main window: the window manager activates and raises it, but
 # About stays above it.
 click "$main" 300 $((bar + 20))
 poll $patience is_active "$main"
 (($(stacking_index "$about") > $(stacking_index "$main"))) || fail "About went behind the main window"
-activate "$about"
-xdotool key Return
-poll $patience sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $about" ||
-    fail "OK did not close About"
+close_about "$about"
 
 # Tools > Show Frequency Slider, and the help viewer (F1).
 activate "$main"

@@ -67,16 +67,10 @@ poll $patience sh -c "[ \"\$(xwininfo -id $main | awk '/Absolute upper-left X/ {
     fail "the window manager did not move the main window to the right monitor"
 
 # Help > About.
-activate "$main"
-xdotool key --clearmodifiers alt+h
-xdotool key a
-about=$(await_titled "$generator" "About") || exit 1
+about=$(open_about) || exit 1
 [[ "$(monitor_of "$about")" == RIGHT ]] ||
     fail "About opened on the other monitor ($(window_rectangle "$about")), not on the main window's"
-activate "$about"
-xdotool key Return
-poll $patience sh -c "! xdotool search --onlyvisible --name '^About$' | grep -qx $about" ||
-    fail "OK did not close About"
+close_about "$about"
 
 # File > Run Tone Script: the script dialog beside the main window, the flash on the
 # primary monitor.
