@@ -1,5 +1,7 @@
 #include "appkit/messageboxes.h"
 
+#include "appkit/modaldialog.h"
+
 #include <QMessageBox>
 
 namespace varnel::appkit {
@@ -7,13 +9,13 @@ namespace varnel::appkit {
 void showError(const QString& title, const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    execModal(box);
 }
 
 void showNotice(const QString& title, const QString& text, QWidget* parent)
 {
     QMessageBox box(QMessageBox::NoIcon, title, text, QMessageBox::Ok, parent);
-    box.exec();
+    execModal(box);
 }
 
 } // namespace varnel::appkit

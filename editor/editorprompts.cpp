@@ -1,6 +1,7 @@
 #include "editor/editorprompts.h"
 
 #include "appkit/filetypes.h"
+#include "appkit/modaldialog.h"
 
 #include <QAbstractItemView>
 #include <QCompleter>
@@ -36,7 +37,7 @@ QString runDialog(QFileDialog* dialog)
     auto* nameEdit = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
     if (nameEdit)
         nameEdit->selectAll();
-    const int result = dialog->exec();
+    const int result = appkit::execModal(*dialog);
     // Its completer's list is a window of its own that Return does not close: it would
     // stay on screen after the dialog, holding the keyboard.
     if (nameEdit && nameEdit->completer())
@@ -77,7 +78,7 @@ SaveAnswer QtMessageBoxes::askSaveChanges()
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, m_parent);
     box.setDefaultButton(QMessageBox::Save);
     box.setEscapeButton(QMessageBox::Cancel);
-    switch (box.exec()) {
+    switch (appkit::execModal(box)) {
     case QMessageBox::Save:
         return SaveAnswer::Save;
     case QMessageBox::Discard:

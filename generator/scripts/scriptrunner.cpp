@@ -1,6 +1,7 @@
 #include "generator/scripts/scriptrunner.h"
 
 #include "appkit/filetypes.h"
+#include "appkit/modaldialog.h"
 #include "generator/scripts/scriptdialog.h"
 #include "generator/shell/messageboxes.h"
 #include "generator/shell/scripthost.h"
@@ -59,7 +60,8 @@ QString QtScriptRunnerPlatform::chooseScriptFile(QWidget* parent)
     OpenDialog2.setDefaultSuffix(QStringLiteral("vns"));
     OpenDialog2.setNameFilters(
         {QString::fromLatin1(appkit::kScriptFilter), QString::fromLatin1(appkit::kAllFilesFilter)});
-    if (OpenDialog2.exec() != QDialog::Accepted || OpenDialog2.selectedFiles().isEmpty())
+    if (appkit::execModal(OpenDialog2) != QDialog::Accepted ||
+        OpenDialog2.selectedFiles().isEmpty())
         return {};
     return QFileInfo(OpenDialog2.selectedFiles().constFirst()).absoluteFilePath();
 }

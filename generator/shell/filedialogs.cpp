@@ -1,6 +1,7 @@
 #include "generator/shell/filedialogs.h"
 
 #include "appkit/filetypes.h"
+#include "appkit/modaldialog.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -11,7 +12,7 @@ namespace {
 
 QString choose(QFileDialog& dialog)
 {
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (appkit::execModal(dialog) != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return QFileInfo(dialog.selectedFiles().constFirst()).absoluteFilePath();
 }

@@ -6,6 +6,7 @@
 
 #include "generator/shell/mainwindow.h"
 
+#include "appkit/modaldialog.h"
 #include "generator/audio/taudioout.h"
 #include "generator/shell/outputoptions.h"
 #include "generator/shell/remotecontroldialog.h"
@@ -162,7 +163,7 @@ void TfrmGenerator::reset()
 void TfrmGenerator::RemoteControl1Click()
 {
     RemoteControlDialog dialog(m_remoteControl, this);
-    if (dialog.exec() != QDialog::Accepted || dialog.settings() == m_remoteControl)
+    if (appkit::execModal(dialog) != QDialog::Accepted || dialog.settings() == m_remoteControl)
         return;
     m_remoteControl = dialog.settings();
     emit remoteControlChanged(m_remoteControl);

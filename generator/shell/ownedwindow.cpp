@@ -1,5 +1,7 @@
 #include "generator/shell/ownedwindow.h"
 
+#include "appkit/modaldialog.h"
+
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -60,8 +62,12 @@ public:
         // it would show the blocking window anew over and over.
         if (!blocker || onItsWayBack(blocker))
             return false;
-        // After the activation has run its course.
+        // After the activation has run its course: Qt has asked the compositor to
+        // activate the clicked window, and the request is answered while that window
+        // still has the focus, or it would be marked as wanting attention once the
+        // blocking window has taken the focus back.
         QTimer::singleShot(0, blocker, [this, blocker = QPointer<QWidget>(blocker)] {
+            appkit::catchUpWithCompositor();
             if (blocker && blocker->isVisible() && !onItsWayBack(blocker))
                 showAnew(*blocker);
         });
