@@ -102,16 +102,15 @@ watch_urgency() {
     started+=($!)
     sleep 0.2
 }
-# Both read the events from line FROM on (1 by default).
 urgent_windows() {
-    tail -n "+${1:-1}" "$work/window-events" |
-        jq -r 'select(.change == "urgent" and .container.urgent) | .container.name'
+    jq -r 'select(.change == "urgent" and .container.urgent) | .container.name' \
+        "$work/window-events"
 }
-# window_events [FROM]: the compositor's window events recorded, one a line, for a
-# failure report.
+# window_events: the compositor's window events recorded, one a line, for a failure
+# report.
 window_events() {
-    tail -n "+${1:-1}" "$work/window-events" |
-        jq -r '"\(.change) \"\(.container.name)\" focused=\(.container.focused) urgent=\(.container.urgent)"'
+    jq -r '"\(.change) \"\(.container.name)\" focused=\(.container.focused) urgent=\(.container.urgent)"' \
+        "$work/window-events"
 }
 
 # One wtype holds a virtual keyboard for the whole test: a keyboard that comes and goes
