@@ -44,6 +44,10 @@ else
     root=$(mktemp -d "${TMPDIR:-/var/tmp}/varnel-fresh.XXXXXX")
     created=1
 fi
+# The system's root folder, as on any machine: mktemp makes its folder private, and then
+# no other user of the new system (the compositor's, a test's unprivileged writer) could
+# reach a single file in it.
+chmod 755 "$root"
 logs=$root.logs
 mkdir -p "$logs"
 
