@@ -25,7 +25,7 @@ compositor=${1:-}
 shift || true
 case "$compositor" in
 sway) tools=(sway swaymsg grim wtype setpriv) ;;
-mutter) tools=(mutter Xvfb xdotool xprop xwininfo dbus-run-session) ;;
+mutter) tools=(mutter Xvfb xdotool xprop xwininfo dbus-daemon) ;;
 *)
     echo "usage: with-wayland.sh sway|mutter COMMAND..." >&2
     exit 2
@@ -40,8 +40,10 @@ done
 dir=$(mktemp -d "${TMPDIR:-/tmp}/varnel-wayland.XXXXXX") || skip "no temporary folder"
 server=
 xvfb=
+bus=
 cleanup() {
     stop "$server"
+    stop "$bus"
     stop "$xvfb"
     rm -rf "$dir"
 }
@@ -110,7 +112,13 @@ startMutter() {
     [[ -n "$xvfb" ]] || return 1
     # mutter sizes its nested output from this.
     export MUTTER_DEBUG_DUMMY_MODE_SPECS=1280x1024
-    XDG_RUNTIME_DIR="$serverRun" dbus-run-session -- \
+    # mutter wants a session bus. A bus of its own, stopped by PID like the rest:
+    # dbus-run-session would leave its daemon running once it is stopped itself.
+    dbus-daemon --session --address="unix:path=$serverRun/bus" --nofork --nopidfile \
+        --nosyslog >"$dir/dbus-daemon.log" 2>&1 &
+    bus=$!
+    await test -S "$serverRun/bus" || return 1
+    XDG_RUNTIME_DIR="$serverRun" DBUS_SESSION_BUS_ADDRESS="unix:path=$serverRun/bus" \
         mutter --nested --wayland --no-x11 --wayland-display=wayland-varnel \
         >"$dir/mutter.log" 2>&1 &
     server=$!
@@ -122,7 +130,7 @@ startMutter() {
 
 case "$compositor" in
 sway) startSway || skip "sway did not start: $(tail -n 3 "$dir/sway.log" | tr '\n' ' ')" ;;
-mutter) startMutter || skip "mutter did not start: $(tail -n 3 "$dir/mutter.log" "$dir/xvfb.log" 2>/dev/null | tr '\n' ' ')" ;;
+mutter) startMutter || skip "mutter did not start: $(tail -n 3 "$dir/mutter.log" "$dir/dbus-daemon.log" "$dir/xvfb.log" 2>/dev/null | tr '\n' ' ')" ;;
 esac
 
 export XDG_RUNTIME_DIR=$clientRun
