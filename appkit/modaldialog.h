@@ -15,10 +15,4 @@ namespace varnel::appkit {
 // asks for upon it.
 int execModal(QDialog& dialog);
 
-// Lets the compositor answer everything the program has asked of it so far and has Qt
-// act on the answers now, not on a later pass of the event loop: a focus change becomes
-// Qt's focus window, an answered token Qt's activation request. No user input is handled
-// on the way. Does nothing but on Wayland.
-void catchUpWithCompositor();
-
 } // namespace varnel::appkit

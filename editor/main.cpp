@@ -1,5 +1,6 @@
 // Varnel_Quillpad, the script editor: composes tone scripts one line per tab.
 
+#include "appkit/compositor.h"
 #include "editor/commandline.h"
 #include "editor/editoricon.h"
 #include "editor/informationoptions.h"
@@ -57,5 +58,7 @@ int main(int argc, char* argv[])
     window.setGeneratorOutput(generatorOutput());
     window.loadCommandLineScript(scriptPathFromArguments(QApplication::arguments().mid(1)));
     window.show();
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    varnel::appkit::settleBeforeExit();
+    return status;
 }

@@ -2,6 +2,7 @@
 // windows while it shows, then either the script named on the command line or the
 // main window's message loop.
 
+#include "appkit/compositor.h"
 #include "generator/app/informationoptions.h"
 #include "generator/app/remotecontrol.h"
 #include "generator/app/wiring.h"
@@ -138,8 +139,11 @@ int main(int argc, char* argv[])
 
     // A script on the command line is played, and the generator then ends without
     // showing its main window or saving its settings.
-    if (isScriptParameter(firstParameter))
-        return runScriptFromCommandLine(runner, messages, firstParameter);
+    if (isScriptParameter(firstParameter)) {
+        const int status = runScriptFromCommandLine(runner, messages, firstParameter);
+        varnel::appkit::settleBeforeExit();
+        return status;
+    }
 
     // The slider first, so that the main window comes up above it with the focus: a
     // Wayland compositor focuses the window mapped last, an X11 window manager the one
@@ -148,5 +152,7 @@ int main(int argc, char* argv[])
     frmGenerator.show();
     if (!QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
         frmGenerator.activateWindow();
-    return app.exec();
+    const int status = app.exec();
+    varnel::appkit::settleBeforeExit();
+    return status;
 }

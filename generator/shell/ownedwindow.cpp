@@ -1,6 +1,6 @@
 #include "generator/shell/ownedwindow.h"
 
-#include "appkit/modaldialog.h"
+#include "appkit/compositor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
